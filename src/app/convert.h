@@ -1,0 +1,29 @@
+// Changing 123.SET: converting it for a format or turning it back, safely
+// stored or, in a dry run, only reported.
+#ifndef TRELVAN_APP_CONVERT_H_
+#define TRELVAN_APP_CONVERT_H_
+
+#include <string>
+
+namespace app {
+
+enum class Change { Convert, Undo };
+
+struct Request {
+  std::string directory = ".";  // where 123.SET is looked for
+  Change change = Change::Convert;
+  int format = 0;        // with Convert: 1 to 6
+  bool dryRun = false;   // report what would change; write nothing
+};
+
+// Loads 123.SET, changes the image and, unless a dry run, stores it safely.
+// Shows the success text or the dry run's report on standard output and
+// every problem on standard error. Returns the exit status.
+int changeSetFile(const Request& request);
+
+// The read-only report of what 123.SET holds now. Returns the exit status.
+int checkSetFile(const std::string& directory);
+
+}  // namespace app
+
+#endif  // TRELVAN_APP_CONVERT_H_

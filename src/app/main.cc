@@ -1,0 +1,10 @@
+#include "app/messages.h"
+#include "app/options.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+  platform::prepareProcess();
+  app::Options options;
+  if (!app::parseOptions(argc, argv, options)) return app::kExitUsage;
+  return app::runOptions(options);
+}

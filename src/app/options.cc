@@ -1,0 +1,156 @@
+#include "app/options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+
+#include "app/convert.h"
+#include "app/installer.h"
+#include "app/messages.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+#ifndef TRELVAN_VERSION
+#define TRELVAN_VERSION "unknown"
+#endif
+
+namespace app {
+namespace {
+
+constexpr char kHelp[] =
+    "Usage: trelvan [OPTION]...\n"
+    "Convert the IBM Enhanced 80-column screen drivers installed in LOTUS 123's\n"
+    "123.SET (in the current directory) to a 132-column screen format.\n"
+    "\n"
+    "Without options, trelvan shows a checklist and a menu of formats and asks\n"
+    "for one key at each.\n"
+    "\n"
+    "  -f, --format=N      convert to format N without asking:\n"
+    "                        1  VGA/EGA 132 columns * 25 rows (mode 23 hex)\n"
+    "                        2  VGA/EGA 132 columns * 44 rows (mode 22 hex)\n"
+    "                        3  VGA/EGA 132 columns * 28 rows (mode 24 hex)\n"
+    "                        4  Mono 132 columns * 44 rows (mode 52 hex)\n"
+    "                        5  Mono 132 columns * 25 rows (mode 50 hex)\n"
+    "                        6  Mono 132 columns * 28 rows (mode 51 hex)\n"
+    "  -n, --dry-run       show, place by place, what would change; write nothing\n"
+    "      --check         report what 123.SET holds now; change nothing\n"
+    "      --undo          turn a file converted by trelvan back into the\n"
+    "                        80 columns by 25 rows drivers\n"
+    "  -C, --directory=DIR look for 123.SET in DIR instead of the current directory\n"
+    "  -h, --help          show this help and exit\n"
+    "  -V, --version       show the version and exit\n"
+    "\n"
+    "123.SET is found in any letter case. Its new content is written to\n"
+    "123.SET.lock beside it, flushed to disk and renamed over it, so the file is\n"
+    "either as it was or wholly converted.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  converted (with --dry-run: something would change; with --check: read)\n"
+    "  1  failed; 123.SET is unchanged and the message says why\n"
+    "  2  bad command line\n"
+    "  3  nothing to change: 123.SET does not hold what this would change\n";
+
+bool usage(const std::string& problem) {
+  complain("", problem);
+  platform::writeError("Try 'trelvan --help' for more information.\n");
+  return false;
+}
+
+}  // namespace
+
+bool parseOptions(int argc, char** argv, Options& options) {
+  enum { kCheck = 256, kUndo };
+  static const option kLong[] = {
+      {"format", required_argument, nullptr, 'f'}, {"dry-run", no_argument, nullptr, 'n'},
+      {"check", no_argument, nullptr, kCheck},     {"undo", no_argument, nullptr, kUndo},
+      {"directory", required_argument, nullptr, 'C'}, {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0},
+  };
+  bool format = false, check = false, undo = false, help = false, version = false;
+  opterr = 0;
+  optind = 1;
+  for (;;) {
+    const int c = getopt_long(argc, argv, ":f:nC:hV", kLong, nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case 'f': {
+        const std::string n = optarg;
+        if (n.size() != 1 || n[0] < '1' || n[0] > '6') {
+          return usage("invalid format '" + n + "': choose 1 to 6");
+        }
+        options.format = n[0] - '0';
+        format = true;
+        break;
+      }
+      case 'n':
+        options.dryRun = true;
+        break;
+      case kCheck:
+        check = true;
+        break;
+      case kUndo:
+        undo = true;
+        break;
+      case 'C':
+        if (optarg[0] == '\0') return usage("empty directory name for -C");
+        options.directory = optarg;
+        break;
+      case 'h':
+        help = true;
+        break;
+      case 'V':
+        version = true;
+        break;
+      case ':':
+        return usage(std::string("option '") + argv[optind - 1] + "' requires an argument");
+      default:
+        if (optopt != 0) return usage(std::string("invalid option -- '") + char(optopt) + "'");
+        return usage(std::string("unrecognized option '") + argv[optind - 1] + "'");
+    }
+  }
+  if (optind < argc) return usage(std::string("unexpected argument '") + argv[optind] + "'");
+  if (help) {
+    options.mode = Mode::Help;
+    return true;
+  }
+  if (version) {
+    options.mode = Mode::Version;
+    return true;
+  }
+  if (check && format) return usage("--check and --format do not go together");
+  if (undo && format) return usage("--undo and --format do not go together");
+  if (check && undo) return usage("--check and --undo do not go together");
+  if (check && options.dryRun) return usage("--check and --dry-run do not go together");
+  options.mode = check ? Mode::Check : undo ? Mode::Undo : format ? Mode::Convert : Mode::Dialogue;
+  return true;
+}
+
+int runOptions(const Options& options) {
+  switch (options.mode) {
+    case Mode::Help:
+    case Mode::Version: {
+      const std::string text = options.mode == Mode::Help
+                                   ? std::string(kHelp)
+                                   : std::string("trelvan ") + TRELVAN_VERSION + "\n";
+      if (platform::writeOutput(text)) return kExitDone;
+      complain("standard output", platform::describeError(errno));
+      return kExitFailed;
+    }
+    case Mode::Check:
+      return checkSetFile(options.directory);
+    case Mode::Dialogue:
+      return runInstaller(options.directory, options.dryRun);
+    case Mode::Convert:
+    case Mode::Undo: {
+      Request request;
+      request.directory = options.directory;
+      request.change = options.mode == Mode::Convert ? Change::Convert : Change::Undo;
+      request.format = options.format;
+      request.dryRun = options.dryRun;
+      return changeSetFile(request);
+    }
+  }
+  return kExitFailed;
+}
+
+}  // namespace app

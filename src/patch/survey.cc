@@ -1,0 +1,100 @@
+#include "patch/survey.h"
+
+#include <cstring>
+
+namespace patch {
+namespace {
+
+constexpr int kRepairSlot = 10;  // slot 11 only puts a mode load back
+constexpr int kFormat5Slot = 4;  // slot 5 changes in format 5 alone
+
+bool leavesAsItWas(int format, int slot) {
+  const auto r = replacementFor(format, slot);
+  return std::memcmp(r.data(), kSlots[slot].pattern, r.size()) == 0;
+}
+
+// True when no other format writes the same bytes into this slot.
+bool onlyThisFormat(int format, int slot) {
+  if (leavesAsItWas(format, slot)) return false;
+  const auto mine = replacementFor(format, slot);
+  for (int other = 1; other <= kFormatCount; ++other) {
+    if (other != format &&
+        std::memcmp(replacementFor(other, slot).data(), mine.data(), mine.size()) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Survey surveyImage(ConstImage image) {
+  Survey survey{};
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    SlotSurvey& s = survey.slot[slot];
+    s.original = findFirst(image, kSlots[slot].pattern, kSlots[slot].length);
+    for (int format = 1; format <= kFormatCount; ++format) {
+      s.converted[format - 1] =
+          leavesAsItWas(format, slot)
+              ? kNotFound
+              : findFirst(image, replacementFor(format, slot).data(), kSlots[slot].length);
+    }
+  }
+  return survey;
+}
+
+unsigned formatsEvidenced(const Survey& survey) {
+  unsigned formats = 0;
+  for (int slot = 0; slot < kRepairSlot; ++slot) {
+    for (int format = 1; format <= kFormatCount; ++format) {
+      if (onlyThisFormat(format, slot) && survey.slot[slot].converted[format - 1] != kNotFound) {
+        formats |= 1u << (format - 1);
+      }
+    }
+  }
+  return formats;
+}
+
+Assessment assess(const Survey& survey) {
+  bool anyOriginal = false;
+  bool anyConverted = false;
+  for (int slot = 0; slot < kRepairSlot; ++slot) {
+    const SlotSurvey& s = survey.slot[slot];
+    // Slot 5's 80-column form is also what five of the formats leave there.
+    if (slot != kFormat5Slot && s.original != kNotFound) anyOriginal = true;
+    for (std::int32_t at : s.converted) anyConverted = anyConverted || at != kNotFound;
+  }
+  if (!anyConverted) return {anyOriginal ? Verdict::Ready : Verdict::NoDrivers, 0};
+  const unsigned formats = formatsEvidenced(survey);
+  if (anyOriginal || formats == 0 || (formats & (formats - 1)) != 0) return {Verdict::Mixed, 0};
+  int format = 1;
+  while ((formats & (1u << (format - 1))) == 0) ++format;
+  // Every converted place must be one that this format writes.
+  for (int slot = 0; slot < kRepairSlot; ++slot) {
+    const SlotSurvey& s = survey.slot[slot];
+    for (int other = 1; other <= kFormatCount; ++other) {
+      if (s.converted[other - 1] == kNotFound) continue;
+      const bool same =
+          std::memcmp(replacementFor(other, slot).data(), replacementFor(format, slot).data(),
+                      kSlots[slot].length) == 0;
+      if (!same) return {Verdict::Mixed, 0};
+    }
+  }
+  return {Verdict::Converted, format};
+}
+
+PatchReport undoPatchSet(Image image, int format) {
+  PatchReport report;
+  for (std::int32_t& at : report.position) at = kNotFound;
+  for (int slot = kRepairSlot - 1; slot >= 0; --slot) {
+    if (leavesAsItWas(format, slot)) continue;
+    const auto replacement = replacementFor(format, slot);
+    const std::int32_t at = findFirst(image, replacement.data(), replacement.size());
+    if (at == kNotFound) continue;
+    std::memcpy(image.data() + at, kSlots[slot].pattern, kSlots[slot].length);
+    report.position[slot] = at;
+  }
+  return report;
+}
+
+}  // namespace patch

@@ -1,0 +1,49 @@
+// Reading an image back: which of the eleven places hold their 80-column
+// form and which a converted one, which format a converted image was made
+// for, and turning a converted image back. Like the engine, it allocates
+// nothing.
+#ifndef TRELVAN_PATCH_SURVEY_H_
+#define TRELVAN_PATCH_SURVEY_H_
+
+#include "patch/patch.h"
+
+namespace patch {
+
+struct SlotSurvey {
+  // Where the slot's 80-column pattern occurs first, or kNotFound.
+  std::int32_t original;
+  // Per format, where that format's replacement occurs first; kNotFound also
+  // where the format leaves the place as it was (slot 5 outside format 5).
+  std::int32_t converted[kFormatCount];
+};
+
+struct Survey {
+  SlotSurvey slot[kSlotCount];
+};
+
+Survey surveyImage(ConstImage image);
+
+// The formats whose own bytes appear at a place that only that format
+// writes (the mode switch, the mode tables, the format-5 mode load), as a
+// bit set: bit f - 1 for format f.
+unsigned formatsEvidenced(const Survey& survey);
+
+enum class Verdict { Ready, Converted, Mixed, NoDrivers };
+
+struct Assessment {
+  Verdict verdict;
+  int format;  // with Converted: 1 to 6
+};
+
+// One word on the whole image, from its survey.
+Assessment assess(const Survey& survey);
+
+// Turns an image converted to `format` back into the 80-column drivers:
+// slots 10 down to 1 each put the pattern back at the first place holding
+// that format's replacement (slot 5 only in format 5; slot 11 never).
+// Reports, per slot, where it wrote.
+PatchReport undoPatchSet(Image image, int format);
+
+}  // namespace patch
+
+#endif  // TRELVAN_PATCH_SURVEY_H_

@@ -1,0 +1,85 @@
+#include "patch/survey.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "images.h"
+
+namespace {
+
+using patch::kImageSize;
+using testing_images::Bytes;
+
+patch::Image view(Bytes& b) { return patch::Image(b.data(), kImageSize); }
+
+Bytes converted(int format, Bytes image = testing_images::sampleImage()) {
+  patch::applyPatchSet(view(image), format);
+  return image;
+}
+
+patch::Assessment assessed(const Bytes& image) {
+  return patch::assess(patch::surveyImage(patch::ConstImage(image.data(), kImageSize)));
+}
+
+TEST(Assess, TellsEachStateApart) {
+  EXPECT_EQ(assessed(testing_images::sampleImage()).verdict, patch::Verdict::Ready);
+  EXPECT_EQ(assessed(testing_images::filler(kImageSize)).verdict, patch::Verdict::NoDrivers);
+  EXPECT_EQ(assessed(Bytes(kImageSize, 0)).verdict, patch::Verdict::NoDrivers);
+  for (int format = 1; format <= 6; ++format) {
+    SCOPED_TRACE(format);
+    const patch::Assessment a = assessed(converted(format));
+    EXPECT_EQ(a.verdict, patch::Verdict::Converted);
+    EXPECT_EQ(a.format, format);
+  }
+}
+
+TEST(Assess, MixedWhenPlacesDisagree) {
+  // A second driver copy converted to another format.
+  Bytes two = converted(2);
+  const Bytes other = converted(4);
+  const std::size_t at = testing_images::placeOf(2);
+  std::memcpy(two.data() + 30000, other.data() + at, 16);
+  EXPECT_EQ(assessed(two).verdict, patch::Verdict::Mixed);
+  // An 80-column place left beside converted ones.
+  Bytes half = converted(1);
+  const Bytes p = testing_images::pattern(7);
+  std::memcpy(half.data() + 30000, p.data(), p.size());
+  EXPECT_EQ(assessed(half).verdict, patch::Verdict::Mixed);
+  // Converted places that no single format can be told from.
+  Bytes plain = testing_images::sampleImage();
+  const Bytes c = converted(3);
+  for (int slot = 7; slot <= 10; ++slot) {
+    const std::size_t place = testing_images::placeOf(slot);
+    std::memcpy(plain.data() + place, c.data() + place, 16);
+  }
+  for (int slot : {1, 2, 3, 4, 6}) {
+    const std::size_t place = testing_images::placeOf(slot);
+    std::memset(plain.data() + place, 'q', 21);
+  }
+  EXPECT_EQ(assessed(plain).verdict, patch::Verdict::Mixed);
+}
+
+TEST(UndoPatchSet, GivesBackTheImageForEveryFormat) {
+  for (int format = 1; format <= 6; ++format) {
+    SCOPED_TRACE(format);
+    const Bytes original = testing_images::sampleImage();
+    Bytes image = converted(format, original);
+    patch::undoPatchSet(view(image), format);
+    EXPECT_EQ(image, original);
+  }
+}
+
+TEST(UndoPatchSet, FormatFiveRestoresItsModeLoad) {
+  // Slot 5's place, followed by a byte other than 07h, keeps format 5's
+  // constant mode after the conversion; undo puts the load back.
+  Bytes original = testing_images::sampleImage();
+  Bytes image = converted(5, original);
+  ASSERT_NE(image, original);
+  const patch::PatchReport report = patch::undoPatchSet(view(image), 5);
+  EXPECT_EQ(report.position[4], static_cast<std::int32_t>(testing_images::placeOf(5)));
+  EXPECT_EQ(report.position[10], patch::kNotFound);
+  EXPECT_EQ(image, original);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The dialogue end to end: the real binary, keys on a pipe, a real 123.SET
+// in a temporary folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "images.h"
+#include "patch/patch.h"
+#include "run.h"
+
+namespace {
+
+using testing_run::listing;
+using testing_run::readFile;
+using testing_run::TempDir;
+using testing_run::trelvan;
+using testing_run::writeFile;
+
+const std::string kChecklist =
+    "\r\n Please make sure that:\n\r"
+    "   1. You have installed LOTUS 123 the TEXT and GRAPH both under IBM Enhanced\n\r"
+    "   2. Your 123.SET is installed for 80 columns * 25 rows using LOTUS INSTALL\n\r"
+    "   3. You have copied this TRELVAN.EXE program to where 123.set resides\n\r"
+    "   4. You have switched to the subdirectory where 123.SET resides\n\r"
+    "\n\r"
+    " Press Enter Key to continue\r\n";
+const std::string kMenu =
+    " Select the monitor and screen format from the followings:\n\r"
+    "   1. VGA/EGA 132 columns * 25 rows (mode 23 hex)\n\r"
+    "   2. VGA/EGA 132 columns * 44 rows (mode 22 hex)\n\r"
+    "   3. VGA/EGA 132 columns * 28 rows (mode 24 hex)\n\r"
+    "   4. Mono 132 columns * 44 rows (mode 52 hex)\n\r"
+    "   5. Mono 132 columns * 25 rows (mode 50 hex)\n\r"
+    "   6. Mono 132 columns * 28 rows (mode 51 hex)\n\r";
+const std::string kSuccess = " Installed Successfully\r\n";
+
+std::string sample() {
+  const auto b = testing_images::sampleImage();
+  return std::string(b.begin(), b.end());
+}
+
+std::string convertedSample(int format) {
+  auto b = testing_images::sampleImage();
+  patch::applyPatchSet(patch::Image(b.data(), patch::kImageSize), format);
+  return std::string(b.begin(), b.end());
+}
+
+TEST(Dialogue, TranscriptsAndChosenFormats) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    int format;
+    std::string transcript;  // after the checklist
+  };
+  const std::string nul(1, '\0');
+  const Case cases[] = {
+      {"enter then 2", "\r2", 2, "\r" + kMenu + "2" + kSuccess},
+      {"any key continues", "x5", 5, "x" + kMenu + "5" + kSuccess},
+      {"refused keys bring the menu back", "\r709\r\x1b\xb1" "a1", 1,
+       "\r" + kMenu + "7" + kMenu + "0" + kMenu + "9" + kMenu + "\r" + kMenu + "\x1b" + kMenu +
+           "\xb1" + kMenu + "a" + kMenu + "1" + kSuccess},
+      {"00h then a scan code is two answers", "\r" + nul + "3", 3,
+       "\r" + kMenu + nul + kMenu + "3" + kSuccess},
+      {"00h continues past the checklist", nul + "6", 6, nul + kMenu + "6" + kSuccess},
+      {"no key is read after the accepted one", "\r4999", 4, "\r" + kMenu + "4" + kSuccess},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / "123.SET", sample());
+    const auto r = trelvan(dir.path(), {}, c.keys);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == kChecklist + c.transcript) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(readFile(dir / "123.SET") == convertedSample(c.format));
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+  }
+}
+
+TEST(Dialogue, InputThatEndsChoosesNothing) {
+  for (const std::string keys : {"", "\r", "\r789"}) {
+    SCOPED_TRACE(keys);
+    TempDir dir;
+    writeFile(dir / "123.SET", sample());
+    const auto r = trelvan(dir.path(), {}, keys);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "trelvan: no format was chosen: the input ended; 123.SET was not opened\n");
+    EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+    EXPECT_EQ(r.out.rfind(kChecklist, 0), 0u);
+  }
+  TempDir dir;
+  testing_run::Run closed;
+  closed.dir = dir.path();
+  closed.closeInput = true;
+  const auto r = testing_run::run(closed);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no format was chosen: cannot read standard input"), std::string::npos);
+}
+
+TEST(Dialogue, FileLengths) {
+  // Short files grow to 32,768 bytes with zeros; longer ones keep their tail.
+  for (std::size_t length : {std::size_t{0}, std::size_t{5000}, std::size_t{32768},
+                             std::size_t{32769}, std::size_t{100000}}) {
+    SCOPED_TRACE(length);
+    TempDir dir;
+    std::string old = sample();
+    old.resize(length, 't');
+    if (length > 32768) old[length - 1] = 'E';
+    writeFile(dir / "123.SET", old);
+    const auto r = trelvan(dir.path(), {}, "\r1");
+    std::string expected = old;
+    expected.resize(std::max<std::size_t>(length, 32768), '\0');
+    auto image = std::vector<std::uint8_t>(expected.begin(), expected.begin() + 32768);
+    patch::applyPatchSet(patch::Image(image.data(), patch::kImageSize), 1);
+    std::copy(image.begin(), image.end(), expected.begin());
+    // An empty file holds no place, so nothing is written at all.
+    if (length == 0) expected = old;
+    const std::string now = readFile(dir / "123.SET");
+    EXPECT_EQ(now.size(), expected.size());
+    EXPECT_TRUE(now == expected);
+    EXPECT_EQ(r.status, length == 0 ? 3 : 0) << r.err;
+  }
+}
+
+TEST(Dialogue, Outcomes) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> setUp;
+    int status;
+    std::string err;  // a part of standard error; "" for none at all
+    bool success;     // the success text was shown
+  };
+  const Case cases[] = {
+      {"missing", [](const TempDir&) {}, 1, ": 123.SET: no such file in /", false},
+      {"ambiguous",
+       [](const TempDir& d) {
+         writeFile(d / "123.SET", sample());
+         writeFile(d / "123.set", sample());
+       },
+       1, "more than one file", false},
+      {"directory", [](const TempDir& d) { mkdir((d / "123.Set").c_str(), 0755); }, 1,
+       "123.Set: not a regular file: it is a directory", false},
+      {"fifo", [](const TempDir& d) { mkfifo((d / "123.SET").c_str(), 0644); }, 1,
+       "not a regular file: it is a FIFO", false},
+      {"device", [](const TempDir& d) { symlink("/dev/null", (d / "123.SET").c_str()); }, 1,
+       "not a regular file: it is a device", false},
+      {"dangling link", [](const TempDir& d) { symlink("gone", (d / "123.SET").c_str()); }, 1,
+       "symbolic link to a file that does not exist", false},
+      {"lock present",
+       [](const TempDir& d) {
+         writeFile(d / "123.SET", sample());
+         writeFile(d / "123.SET.lock", "");
+       },
+       1, "123.SET.lock: lock file exists", false},
+      {"nothing to convert",
+       [](const TempDir& d) { writeFile(d / "123.SET", std::string(32768, 'q')); }, 3,
+       "123.SET: nothing to convert", false},
+      {"converted already", [](const TempDir& d) { writeFile(d / "123.SET", convertedSample(2)); },
+       3, "LOTUS INSTALL", false},
+      {"places missing",
+       [](const TempDir& d) {
+         std::string s = sample();
+         s[testing_images::placeOf(2)] = 'z';
+         s[testing_images::placeOf(7)] = 'z';
+         writeFile(d / "123.SET", s);
+       },
+       0,
+       "123.SET: warning: these places of the 80-column drivers were not found and were left "
+       "as they were: first mode switch, row width\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.setUp(dir);
+    const auto before = listing(dir.path());
+    const auto r = trelvan(dir.path(), {}, "\r2");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("trelvan: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out.find(kSuccess) != std::string::npos, c.success);
+    EXPECT_EQ(listing(dir.path()), before);
+  }
+}
+
+TEST(Dialogue, PermissionsAreHonoured) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the folder to another user";
+  // A folder the user may not write to: the lock cannot be made.
+  TempDir dir;
+  writeFile(dir / "123.SET", sample());
+  chmod((dir / "123.SET").c_str(), 0666);
+  testing_run::Run how;
+  how.dir = dir.path();
+  how.input = "\r3";
+  how.asNobody = true;
+  auto r = testing_run::run(how);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("123.SET.lock: cannot create the lock file: Permission denied"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+
+  // A file the user may not read.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod((dir / "123.SET").c_str(), 0600), 0);
+  r = testing_run::run(how);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("123.SET: cannot open: Permission denied"), std::string::npos) << r.err;
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+}
+
+}  // namespace

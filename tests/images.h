@@ -1,0 +1,34 @@
+// Sample 123.SET contents for tests: driver-like bytes with the places of
+// the installed 80-column drivers put where a test wants them.
+#ifndef TRELVAN_TESTS_IMAGES_H_
+#define TRELVAN_TESTS_IMAGES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_images {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Parses "80 26 50" into bytes.
+Bytes hexBytes(const std::string& text);
+
+// The 80-column pattern of slot k (1 to 11), written out as it stands in the
+// installed drivers.
+Bytes pattern(int slot);
+
+// Where sampleImage puts slot k's pattern.
+std::size_t placeOf(int slot);
+
+// `size` bytes of filler that never form a pattern, with slots 1 to 10 each
+// placed once (slot 5 followed by a byte other than 07h).
+Bytes sampleImage(std::size_t size = 32768);
+
+// Filler only.
+Bytes filler(std::size_t size, std::uint32_t seed = 1);
+
+}  // namespace testing_images
+
+#endif  // TRELVAN_TESTS_IMAGES_H_

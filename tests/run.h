@@ -1,0 +1,54 @@
+// Running the real trelvan binary in a temporary folder, as a user would.
+#ifndef TRELVAN_TESTS_RUN_H_
+#define TRELVAN_TESTS_RUN_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_run {
+
+// A fresh folder under the system's temporary directory, removed with all
+// it holds when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+void writeFile(const std::string& path, const std::vector<unsigned char>& bytes);
+std::string readFile(const std::string& path);
+// The names in a folder, sorted.
+std::vector<std::string> listing(const std::string& dir);
+
+struct Result {
+  int status = -1;  // exit status, or -1 when ended by a signal
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+struct Run {
+  std::vector<std::string> args;     // after the program's name
+  std::string dir;                   // the working directory
+  std::optional<std::string> input;  // standard input; none: /dev/null
+  bool closeInput = false;           // start with standard input closed
+  bool asNobody = false;             // drop root's privileges first
+};
+
+Result run(const Run& how);
+
+// Shorthand: trelvan ARGS in DIR with INPUT on standard input.
+Result trelvan(const std::string& dir, std::vector<std::string> args, std::string input = "");
+
+}  // namespace testing_run
+
+#endif  // TRELVAN_TESTS_RUN_H_
