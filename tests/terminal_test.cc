@@ -1,1 +1,270 @@
+// The dialogue on a real pseudo-terminal (POSIX only): key mode, echo,
+// sequences as one key, and the terminal's settings on every way out.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <stdexcept>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "images.h"
+#include "patch/patch.h"
+#include "run.h"
+
+namespace {
+
+using testing_run::readFile;
+using testing_run::TempDir;
+using testing_run::writeFile;
+
+constexpr auto kPatience = std::chrono::seconds(20);
+
+std::string sample() {
+  const auto b = testing_images::sampleImage();
+  return std::string(b.begin(), b.end());
+}
+
+std::string convertedSample(int format) {
+  auto b = testing_images::sampleImage();
+  patch::applyPatchSet(patch::Image(b.data(), patch::kImageSize), format);
+  return std::string(b.begin(), b.end());
+}
+
+// trelvan on the slave side of a new pseudo-terminal. With `jobControl`, a
+// small shell in between runs it as its own foreground job, reports
+// "stopped PID" when it stops and exits with its status.
+class Terminal {
+ public:
+  Terminal(const std::string& dir, bool jobControl = false) {
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ < 0) throw std::runtime_error("forkpty");
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      if (!jobControl) execTrelvan();
+      shell();
+    }
+  }
+  ~Terminal() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+  }
+
+  void send(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Reads until `text` has appeared in what the terminal shows since the
+  // last call; returns all of that.
+  std::string readUntil(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (seen_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "never shown: " << text << "\nshown: " << seen_;
+        break;
+      }
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) {
+        ADD_FAILURE() << "terminal closed before: " << text << "\nshown: " << seen_;
+        break;
+      }
+      seen_.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::size_t end = seen_.find(text);
+    const std::string upTo = end == std::string::npos ? seen_ : seen_.substr(0, end + text.size());
+    seen_.erase(0, upTo.size());
+    return upTo;
+  }
+
+  termios settings() const {
+    termios t{};
+    tcgetattr(master_, &t);
+    return t;
+  }
+
+  bool inKeyMode() const { return (settings().c_lflag & (ICANON | ECHO)) == 0; }
+
+  // Waits for key mode to be `on`; false when it never came.
+  bool waitForKeyMode(bool on) const {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (inKeyMode() != on) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+  // The exit status, or 128 + the signal that ended it.
+  int wait() {
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  }
+
+ private:
+  [[noreturn]] static void execTrelvan() {
+    execl(TRELVAN_BINARY, TRELVAN_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+
+  [[noreturn]] static void shell() {
+    signal(SIGTTOU, SIG_IGN);
+    int go[2];
+    if (pipe(go) != 0) _exit(125);
+    const pid_t job = fork();
+    if (job == 0) {
+      // Starts once the shell has said who it is.
+      char c;
+      close(go[1]);
+      if (read(go[0], &c, 1) != 1) _exit(125);
+      signal(SIGTTOU, SIG_DFL);
+      execTrelvan();
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    const std::string hello = "job " + std::to_string(job) + "\n";
+    if (write(STDOUT_FILENO, hello.data(), hello.size()) < 0) _exit(125);
+    if (write(go[1], "g", 1) != 1) _exit(125);
+    for (;;) {
+      int status = 0;
+      if (waitpid(job, &status, WUNTRACED) < 0) _exit(125);
+      if (WIFSTOPPED(status)) {
+        const std::string line = "stopped " + std::to_string(job) + "\n";
+        if (write(STDOUT_FILENO, line.data(), line.size()) < 0) _exit(125);
+        continue;
+      }
+      _exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
+    }
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  std::string seen_;
+};
+
+const char kMenuEnd[] = "(mode 51 hex)";
+const char kChecklistEnd[] = "Press Enter Key to continue";
+
+TEST(TerminalPosix, EnterEchoesAsCarriageReturnAndTheFormatIsTaken) {
+  TempDir dir;
+  writeFile(dir / "123.SET", sample());
+  Terminal t(dir.path());
+  // The terminal shows each LF as CR LF.
+  t.readUntil(std::string(kChecklistEnd) + "\r\r\n");
+  ASSERT_TRUE(t.waitForKeyMode(true));
+  EXPECT_EQ(t.settings().c_iflag & ICRNL, 0u);
+  t.send("\r");
+  // The lone CR echo, then the menu at the start of the line below.
+  const std::string menu = t.readUntil(kMenuEnd);
+  EXPECT_EQ(menu.rfind("\r Select the monitor", 0), 0u) << menu;
+  t.send("2");
+  EXPECT_NE(t.readUntil("Installed Successfully").find("2 Installed"), std::string::npos);
+  EXPECT_EQ(t.wait(), 0);
+  EXPECT_FALSE(t.inKeyMode());
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedSample(2));
+}
+
+TEST(TerminalPosix, KeysThatSendSequencesAreRefusedWhole) {
+  TempDir dir;
+  writeFile(dir / "123.SET", sample());
+  Terminal t(dir.path());
+  t.readUntil(kChecklistEnd);
+  // A cursor key is "any key" at the checklist.
+  t.send("\x1b[A");
+  t.readUntil(kMenuEnd);
+  struct Key {
+    const char* name;
+    const char* bytes;
+  };
+  for (const Key k : {Key{"F5", "\x1b[15~"}, Key{"Alt+1", "\x1b" "1"}, Key{"F1", "\x1bOP"},
+                      Key{"e acute", "\xc3\xa9"}, Key{"Ctrl+A", "\x01"}}) {
+    SCOPED_TRACE(k.name);
+    t.send(k.bytes);
+    const std::string shown = t.readUntil(kMenuEnd);
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+    EXPECT_EQ(shown.find('\x01'), std::string::npos);
+  }
+  t.send("\x1b");  // a lone Escape
+  t.readUntil(kMenuEnd);
+  t.send("4");
+  t.readUntil("Installed Successfully");
+  EXPECT_EQ(t.wait(), 0);
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedSample(4));
+}
+
+TEST(TerminalPosix, InterruptRestoresTheTerminalAndLeavesTheFile) {
+  for (const char* where : {"checklist", "menu"}) {
+    SCOPED_TRACE(where);
+    TempDir dir;
+    writeFile(dir / "123.SET", sample());
+    Terminal t(dir.path());
+    t.readUntil(kChecklistEnd);
+    if (std::string(where) == "menu") {
+      t.send("\r");
+      t.readUntil(kMenuEnd);
+    }
+    ASSERT_TRUE(t.waitForKeyMode(true));
+    t.send("\x03");
+    EXPECT_EQ(t.wait(), 128 + SIGINT);
+    EXPECT_FALSE(t.inKeyMode());
+    EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+    EXPECT_EQ(testing_run::listing(dir.path()), std::vector<std::string>{"123.SET"});
+  }
+}
+
+TEST(TerminalPosix, StopAndResume) {
+  TempDir dir;
+  writeFile(dir / "123.SET", sample());
+  Terminal t(dir.path(), true);
+  t.readUntil(kChecklistEnd);
+  t.send("\r");
+  t.readUntil(kMenuEnd);
+  ASSERT_TRUE(t.waitForKeyMode(true));
+  t.send("\x1a");
+  t.readUntil("stopped ");
+  const pid_t job = std::stoi(t.readUntil("\n"));
+  EXPECT_FALSE(t.inKeyMode());
+  ASSERT_EQ(kill(job, SIGCONT), 0);
+  ASSERT_TRUE(t.waitForKeyMode(true));
+  t.send("6");
+  t.readUntil("Installed Successfully");
+  EXPECT_EQ(t.wait(), 0);
+  EXPECT_FALSE(t.inKeyMode());
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedSample(6));
+}
+
+TEST(TerminalPosix, TerminationSignalsRestoreTheTerminal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(sig);
+    TempDir dir;
+    writeFile(dir / "123.SET", sample());
+    Terminal t(dir.path(), true);
+    const std::string start = t.readUntil(kChecklistEnd);
+    const std::size_t at = start.find("job ");
+    ASSERT_NE(at, std::string::npos) << start;
+    const pid_t job = std::stoi(start.substr(at + 4));
+    ASSERT_TRUE(t.waitForKeyMode(true));
+    ASSERT_EQ(kill(job, sig), 0);
+    EXPECT_EQ(t.wait(), 128 + sig);
+    EXPECT_FALSE(t.inKeyMode());
+    EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+  }
+}
+
+}  // namespace

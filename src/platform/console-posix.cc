@@ -90,7 +90,10 @@ void onStop(int) {
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
-  // Resumed: SIGCONT's handler has brought key mode back.
+  // Resumed, or never stopped: a process group without a parent in the
+  // session ignores stop signals. Either way, key mode comes back.
+  setHandler(SIGTSTP, onStop);
+  enterKeyMode();
   errno = savedErrno;
 }
 
