@@ -220,7 +220,10 @@ std::string placeState(int slot, const patch::SlotSurvey& s) {
                                    : "not found (nothing to repair)";
   }
   std::string state;
-  if (s.original != kNotFound) state = "80-column form at " + hex(s.original);
+  if (s.original != kNotFound) {
+    state = "80-column form at " + hex(s.original);
+    if (slot == 4) state += " (formats 1-4 and 6 keep it)";
+  }
   // Formats that wrote the same bytes show as one group at one position.
   unsigned shown = 0;
   for (int f = 1; f <= patch::kFormatCount; ++f) {
@@ -257,9 +260,9 @@ int checkSetFile(const std::string& directory) {
   if (!f.ok()) return failed(f);
 
   const patch::Survey survey = patch::surveyImage(view(image));
-  std::string out;
+  std::string out = file.shown + ":\n";
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    out += file.shown + ": " + slotLabel(slot) + " " + placeState(slot, survey.slot[slot]) + "\n";
+    out += slotLabel(slot) + " " + placeState(slot, survey.slot[slot]) + "\n";
   }
   const patch::Assessment a = patch::assess(survey);
   switch (a.verdict) {

@@ -138,7 +138,7 @@ TEST(ApplyPatchSet, AMissingPatternLeavesTheOthersToRun) {
   const patch::PatchReport report =
       patch::applyPatchSet(patch::Image(result.data(), kImageSize), 3);
   EXPECT_EQ(report.position[0], patch::kNotFound);
-  EXPECT_TRUE(std::equal(result.begin() + first, result.begin() + first + 16, image.begin() + first));
+  EXPECT_EQ(std::memcmp(result.data() + first, image.data() + first, 16), 0);
   for (int slot = 2; slot <= 10; ++slot) EXPECT_NE(report.position[slot - 1], patch::kNotFound);
 }
 
