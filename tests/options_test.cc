@@ -1,1 +1,259 @@
+// The command-line options through the real binary.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
+#include "images.h"
+#include "patch/patch.h"
+#include "run.h"
+
+namespace {
+
+using testing_run::listing;
+using testing_run::readFile;
+using testing_run::TempDir;
+using testing_run::trelvan;
+using testing_run::writeFile;
+
+const std::string kSuccess = " Installed Successfully\r\n";
+
+std::string sample() {
+  const auto b = testing_images::sampleImage();
+  return std::string(b.begin(), b.end());
+}
+
+std::string convertedSample(int format) {
+  auto b = testing_images::sampleImage();
+  patch::applyPatchSet(patch::Image(b.data(), patch::kImageSize), format);
+  return std::string(b.begin(), b.end());
+}
+
+std::string lastLine(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::size_t start = text.rfind('\n');
+  return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+TEST(Options, BadUsageOpensNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unrecognized option '--bogus'"},
+      {{"-x"}, "invalid option -- 'x'"},
+      {{"-f"}, "option '-f' requires an argument"},
+      {{"--format"}, "option '--format' requires an argument"},
+      {{"-f", "7"}, "invalid format '7': choose 1 to 6"},
+      {{"--format=0"}, "invalid format '0': choose 1 to 6"},
+      {{"--format=22"}, "invalid format '22': choose 1 to 6"},
+      {{"-f", ""}, "invalid format '': choose 1 to 6"},
+      {{"123.SET"}, "unexpected argument '123.SET'"},
+      {{"-f", "2", "extra"}, "unexpected argument 'extra'"},
+      {{"--check", "--format=2"}, "--check and --format do not go together"},
+      {{"--undo", "-f", "3"}, "--undo and --format do not go together"},
+      {{"--undo", "--check"}, "--check and --undo do not go together"},
+      {{"--check", "-n"}, "--check and --dry-run do not go together"},
+      {{"-C"}, "option '-C' requires an argument"},
+      {{"-C", ""}, "empty directory name for -C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TempDir dir;
+    writeFile(dir / "123.SET", sample());
+    const auto r = trelvan(dir.path(), c.args, "\r2");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "trelvan: " + c.problem + "\nTry 'trelvan --help' for more information.\n");
+    EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+  }
+}
+
+TEST(Options, HelpAndVersion) {
+  TempDir dir;
+  for (const char* help : {"-h", "--help"}) {
+    const auto r = trelvan(dir.path(), {help});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: trelvan [OPTION]...\n", 0), 0u);
+    for (const char* option : {"--format=N", "--dry-run", "--check", "--undo", "--directory=DIR",
+                               "--help", "--version", "Exit status:"}) {
+      EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(r.err, "");
+  }
+  for (const char* version : {"-V", "--version"}) {
+    const auto r = trelvan(dir.path(), {version});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("trelvan ") + TRELVAN_VERSION + "\n");
+  }
+}
+
+TEST(Options, FormatConvertsWithoutAsking) {
+  for (int format = 1; format <= 6; ++format) {
+    SCOPED_TRACE(format);
+    TempDir dir;
+    writeFile(dir / "123.SET", sample());
+    const std::string n = std::to_string(format);
+    auto r = trelvan(dir.path(), {"--format=" + n});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kSuccess);
+    EXPECT_TRUE(readFile(dir / "123.SET") == convertedSample(format));
+    // Once converted, there is nothing left for any format but 5 (slot 5).
+    r = trelvan(dir.path(), {"-f", format == 1 ? "2" : "1"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("nothing to convert"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+  }
+}
+
+TEST(Options, DryRunWritesNothing) {
+  TempDir dir;
+  writeFile(dir / "123.SET", sample());
+  auto r = trelvan(dir.path(), {"-n", "-f", "2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("123.SET: converting to format 2 (VGA/EGA, 132 columns by 44 rows, "
+                        "mode 22h)\n",
+                        0),
+            0u)
+      << r.out;
+  EXPECT_NE(r.out.find(" 1 screen-size record           at 0x00400\n"
+                       "      80 80 00 00 00 78 78 78 78 00 00 50 00 19 00 0F\n"
+                       "   -> 80 80 00 00 00 78 78 78 78 00 00 84 00 2C 00 0F\n"
+                       "                                       ^^    ^^\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(" 5 second mode switch           at 0x02800, left as it is\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("11 constant mode 50h switch     not found\n"), std::string::npos);
+  EXPECT_EQ(lastLine(r.out), "9 places would change; nothing written");
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);  // no colour into a pipe
+  EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+
+  // After the dialogue.
+  r = trelvan(dir.path(), {"--dry-run"}, "\r5");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("5\r\n123.SET: converting to format 5"), std::string::npos);
+  EXPECT_EQ(lastLine(r.out), "10 places would change; nothing written");
+  EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+
+  // Nothing to change.
+  writeFile(dir / "123.SET", convertedSample(3));
+  r = trelvan(dir.path(), {"-n", "-f", "3"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(lastLine(r.out), "nothing would change; nothing written");
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedSample(3));
+
+  // A lock held by another run does not stop a dry run, and stays.
+  writeFile(dir / "123.SET.lock", "held");
+  r = trelvan(dir.path(), {"-n", "-f", "5"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readFile(dir / "123.SET.lock"), "held");
+}
+
+TEST(Options, CheckVerdicts) {
+  auto mixed = [] {
+    std::string s = convertedSample(1);
+    const auto p = testing_images::pattern(9);
+    std::copy(p.begin(), p.end(), s.begin() + 30000);
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string verdict;
+  };
+  const Case cases[] = {
+      {"sample", sample(), "123.SET: ready to convert"},
+      {"format 2", convertedSample(2),
+       "123.SET: converted to format 2 (VGA/EGA, 132 columns by 44 rows, mode 22h)"},
+      {"format 6", convertedSample(6),
+       "123.SET: converted to format 6 (Mono, 132 columns by 28 rows, mode 51h)"},
+      {"mixed", mixed(),
+       "123.SET: mixed: holds 80-column and converted places, or places of more than one "
+       "format"},
+      {"none", std::string(32768, 'z'), "123.SET: no 80-column IBM Enhanced drivers found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / "123.SET", c.content);
+    const auto r = trelvan(dir.path(), {"--check"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lastLine(r.out), c.verdict);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(readFile(dir / "123.SET") == c.content);
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+  }
+  TempDir dir;
+  writeFile(dir / "123.SET", convertedSample(2));
+  const auto r = trelvan(dir.path(), {"--check"});
+  EXPECT_NE(r.out.find(" 2 first mode switch            format 2 at 0x00D00\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(" 7 row width                    converted (any format) at 0x03A00\n"),
+            std::string::npos);
+  const auto missing = trelvan(dir.path() + "/..", {"--check", "-C", "nowhere"});
+  EXPECT_EQ(missing.status, 1);
+}
+
+TEST(Options, UndoGivesTheFileBack) {
+  for (int format = 1; format <= 6; ++format) {
+    SCOPED_TRACE(format);
+    TempDir dir;
+    writeFile(dir / "123.SET", sample());
+    ASSERT_EQ(trelvan(dir.path(), {"-f", std::to_string(format)}).status, 0);
+    auto r = trelvan(dir.path(), {"--undo"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("turned back from format " + std::to_string(format)), std::string::npos);
+    EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+    r = trelvan(dir.path(), {"--undo"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("nothing to undo"), std::string::npos);
+  }
+}
+
+TEST(Options, UndoRefusesWhenTheFormatCannotBeTold) {
+  TempDir dir;
+  std::string two = convertedSample(2);
+  const std::string four = convertedSample(4);
+  const std::size_t at = testing_images::placeOf(3);
+  two.replace(30000, 16, four.substr(at, 16));
+  writeFile(dir / "123.SET", two);
+  auto r = trelvan(dir.path(), {"--undo"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("cannot tell which format to undo: places converted for formats 2, 4"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(readFile(dir / "123.SET") == two);
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+
+  // A dry run of an undo shows the way back.
+  writeFile(dir / "123.SET", convertedSample(6));
+  r = trelvan(dir.path(), {"--undo", "-n"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("turning format 6"), std::string::npos);
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedSample(6));
+}
+
+TEST(Options, DirectoryNamesTheFolder) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "lotus").c_str(), 0755), 0);
+  writeFile(dir / "lotus/123.set", sample());
+  auto r = trelvan(dir.path(), {"-C", "lotus", "-f", "4"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(readFile(dir / "lotus/123.set") == convertedSample(4));
+  r = trelvan("/", {"--directory=" + dir.path() + "/lotus", "--check"});
+  EXPECT_NE(r.out.find("converted to format 4"), std::string::npos);
+  r = trelvan(dir.path(), {"-f", "4"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "trelvan: 123.SET: no such file in " + dir.path() + "\n");
+  EXPECT_EQ(listing(dir / "lotus"), std::vector<std::string>{"123.set"});
+}
+
+}  // namespace
