@@ -268,3 +268,49 @@ TEST(TerminalPosix, TerminationSignalsRestoreTheTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything trelvan ARGS writes to a terminal, with NO_COLOR set as asked.
+std::string shownOnTerminal(const std::string& dir, std::vector<std::string> args,
+                            const char* noColor) {
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (noColor != nullptr) {
+      setenv("NO_COLOR", noColor, 1);
+    } else {
+      unsetenv("NO_COLOR");
+    }
+    std::vector<char*> argv{const_cast<char*>(TRELVAN_BINARY)};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) {
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  waitpid(pid, nullptr, 0);
+  close(master);
+  return shown;
+}
+
+TEST(TerminalPosix, DryRunMarksChangesInColourUnlessNoColor) {
+  TempDir dir;
+  writeFile(dir / "123.SET", sample());
+  const std::string colour = shownOnTerminal(dir.path(), {"-n", "-f", "2"}, nullptr);
+  EXPECT_NE(colour.find("\x1b[1;31m84\x1b[0m"), std::string::npos) << colour;
+  EXPECT_EQ(colour.find("^^"), std::string::npos);
+  for (const char* off : {"1", "yes"}) {
+    const std::string plain = shownOnTerminal(dir.path(), {"-n", "-f", "2"}, off);
+    EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+    EXPECT_NE(plain.find("^^"), std::string::npos);
+  }
+  EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "setfile/setfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -85,6 +86,7 @@ Failure openSetFile(const std::string& directory, SetFile& file) {
   for (const std::string& name : entries) {
     if (sameIgnoringAsciiCase(name, kFileName)) matches.push_back(name);
   }
+  std::sort(matches.begin(), matches.end());
   if (matches.size() != 1) {
     Failure f = fail(matches.empty() ? Problem::Missing : Problem::Ambiguous, 0,
                      join(directory, kFileName));
