@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "patch/search.h"
+
 namespace patch {
 namespace {
 
@@ -148,18 +150,7 @@ bool windowMatches(ConstImage image, std::size_t position, const std::uint8_t* p
 }
 
 std::int32_t findFirst(ConstImage image, const std::uint8_t* pattern, std::size_t length) {
-  // Only positions whose whole window lies inside the image are candidates.
-  const std::uint8_t* const data = image.data();
-  const std::uint8_t* const end = data + (kImageSize - length) + 1;
-  const std::uint8_t* p = data;
-  while (p < end) {
-    p = static_cast<const std::uint8_t*>(std::memchr(p, pattern[0], static_cast<std::size_t>(end - p)));
-    if (p == nullptr) return kNotFound;
-    const auto position = static_cast<std::size_t>(p - data);
-    if (windowMatches(image, position, pattern, length)) return static_cast<std::int32_t>(position);
-    ++p;
-  }
-  return kNotFound;
+  return search::findWith(search::best(), image.data(), pattern, length);
 }
 
 std::int32_t replaceFirst(Image image, const PatchSlot& slot, const std::uint8_t* replacement) {

@@ -1,0 +1,163 @@
+// The engine against the plain byte-by-byte search it replaces and against
+// the least any search must cost: copying the image plus eleven memchr
+// sweeps. Every iteration starts from a fresh copy of the same image.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "images.h"
+#include "patch/patch.h"
+
+namespace {
+
+using patch::kImageSize;
+using Bytes = std::vector<std::uint8_t>;
+
+// (a) Each place once among bytes like those of 8086 driver code: lead
+// bytes turn up about as often as in real code, and often start a
+// partial match.
+Bytes realisticImage() {
+  std::mt19937 random(123);
+  Bytes image(kImageSize);
+  // Opcodes common in real-mode drivers, many of them lead bytes.
+  const Bytes common = testing_images::hexBytes(
+      "00 2E 8B 89 C7 06 A4 50 58 E8 74 75 EB 26 88 05 C3 80 3C 83 C6 02 B8 CD 10 32 E4 A0 A3 "
+      "D1 E2 01 29 16 F7 E6 49 AB E9 1F CB FF 0F 19 40 42");
+  for (auto& b : image) {
+    b = random() % 3 == 0 ? static_cast<std::uint8_t>(random())
+                          : common[random() % common.size()];
+  }
+  // 5Ah stays out, for the bound's sweeps to find nothing.
+  for (auto& b : image) b = b == 0x5A ? 0x5B : b;
+  // Keep every pattern out of the background, then put each place in once.
+  for (int slot = 0; slot < patch::kSlotCount; ++slot) {
+    const auto p = patch::patternOf(slot);
+    for (std::int32_t at;
+         (at = patch::findFirst(patch::ConstImage(image.data(), kImageSize), p.data(),
+                                p.size())) != patch::kNotFound;) {
+      image[static_cast<std::size_t>(at) + 1] ^= 0x55;
+    }
+  }
+  for (int slot = 1; slot <= 10; ++slot) {
+    const Bytes p = testing_images::pattern(slot);
+    std::memcpy(image.data() + testing_images::placeOf(slot), p.data(), p.size());
+  }
+  return image;
+}
+
+Bytes zeroImage() { return Bytes(kImageSize, 0); }
+
+// (c) Near misses back to back: almost every position starts with a lead
+// byte, and many match all but the last byte of a pattern.
+Bytes adversarialImage() {
+  Bytes image(kImageSize);
+  std::size_t at = 0;
+  for (int n = 0; at < kImageSize; ++n) {
+    const auto p = patch::patternOf(n % patch::kSlotCount);
+    const std::size_t len = std::min(p.size(), kImageSize - at);
+    std::memcpy(image.data() + at, p.data(), len);
+    if (len == p.size()) image[at + len - 1] ^= 0xFF;
+    at += len;
+  }
+  return image;
+}
+
+// The search as first written: for each position, the lead byte, then the
+// pattern byte by byte.
+void plainReplaceFirst(std::uint8_t* image, const patch::PatchSlot& slot,
+                       const std::uint8_t* replacement) {
+  for (std::size_t p = 0; p <= kImageSize - slot.length; ++p) {
+    if (image[p] != slot.lead) continue;
+    std::size_t i = 0;
+    while (i < slot.length && image[p + i] == slot.pattern[i]) ++i;
+    if (i == slot.length) {
+      for (std::size_t k = 0; k < slot.length; ++k) image[p + k] = replacement[k];
+      return;
+    }
+  }
+}
+
+void plainApply(std::uint8_t* image, int format) {
+  for (int slot = 0; slot < patch::kSlotCount; ++slot) {
+    plainReplaceFirst(image, patch::kSlots[slot], patch::replacementFor(format, slot).data());
+  }
+}
+
+void bound(std::uint8_t* image) {
+  // No image holds 5Ah: every sweep runs the whole image.
+  for (int slot = 0; slot < patch::kSlotCount; ++slot) {
+    benchmark::DoNotOptimize(std::memchr(image, 0x5A, kImageSize));
+  }
+}
+
+struct Work {
+  Bytes input;
+  Bytes image = Bytes(kImageSize);
+};
+
+enum class Kind { Engine, Plain, Bound };
+
+void once(Work& w, Kind kind) {
+  std::memcpy(w.image.data(), w.input.data(), kImageSize);
+  switch (kind) {
+    case Kind::Engine:
+      benchmark::DoNotOptimize(patch::applyPatchSet(patch::Image(w.image.data(), kImageSize), 2));
+      break;
+    case Kind::Plain:
+      plainApply(w.image.data(), 2);
+      break;
+    case Kind::Bound:
+      bound(w.image.data());
+      break;
+  }
+  benchmark::ClobberMemory();
+}
+
+// Seconds per run of `kind`, best of a few batches.
+double secondsPer(Work& w, Kind kind) {
+  constexpr int kRuns = 2000;
+  double best = 1e9;
+  for (int batch = 0; batch < 5; ++batch) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRuns; ++i) once(w, kind);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count() / kRuns);
+  }
+  return best;
+}
+
+Bytes imageFor(int which) {
+  return which == 0 ? realisticImage() : which == 1 ? zeroImage() : adversarialImage();
+}
+
+const char* const kNames[] = {"realistic", "all_zero", "adversarial"};
+
+void timed(benchmark::State& state, Kind kind) {
+  Work w{imageFor(static_cast<int>(state.range(0)))};
+  for (auto _ : state) once(w, kind);
+  state.SetLabel(kNames[state.range(0)]);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(kImageSize));
+  if (kind == Kind::Engine) {
+    // Side by side in the same process, for the ratios.
+    const double engine = secondsPer(w, Kind::Engine);
+    state.counters["plain_over_engine"] = secondsPer(w, Kind::Plain) / engine;
+    state.counters["engine_over_bound"] = engine / secondsPer(w, Kind::Bound);
+  }
+}
+
+void BM_ApplyPatchSet(benchmark::State& state) { timed(state, Kind::Engine); }
+void BM_PlainLoop(benchmark::State& state) { timed(state, Kind::Plain); }
+void BM_CopyAndMemchrBound(benchmark::State& state) { timed(state, Kind::Bound); }
+
+BENCHMARK(BM_ApplyPatchSet)->DenseRange(0, 2);
+BENCHMARK(BM_PlainLoop)->DenseRange(0, 2);
+BENCHMARK(BM_CopyAndMemchrBound)->DenseRange(0, 2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
