@@ -98,7 +98,7 @@ TEST(Dialogue, InputThatEndsChoosesNothing) {
   closed.closeInput = true;
   const auto r = testing_run::run(closed);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("no format was chosen: cannot read standard input"), std::string::npos);
+  EXPECT_EQ(r.err, "trelvan: no format was chosen: the input ended; 123.SET was not opened\n");
 }
 
 TEST(Dialogue, FileLengths) {

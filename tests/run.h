@@ -32,6 +32,7 @@ std::vector<std::string> listing(const std::string& dir);
 struct Result {
   int status = -1;  // exit status, or -1 when ended by a signal
   int signal = 0;
+  long peakKiB = 0;  // peak resident memory
   std::string out;
   std::string err;
 };
@@ -42,6 +43,8 @@ struct Run {
   std::optional<std::string> input;  // standard input; none: /dev/null
   bool closeInput = false;           // start with standard input closed
   bool asNobody = false;             // drop root's privileges first
+  std::vector<std::string> wrapper;  // a command that runs trelvan (strace …)
+  enum class Output { Captured, Closed, BrokenPipe } output = Output::Captured;
 };
 
 Result run(const Run& how);

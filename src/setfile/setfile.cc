@@ -71,6 +71,26 @@ Failure copyTail(SetFile& file, std::uint64_t& length) {
   return {};
 }
 
+// Opens the file that holds the bytes and checks that it is still a regular
+// file.
+Failure openBytes(SetFile& file) {
+  platform::closeFile(file.fd);
+  if (const int e = platform::openForReading(file.path, file.fd); e != 0) {
+    return fail(Problem::CannotOpen, e, file.shown);
+  }
+  platform::FileInfo opened;
+  if (const int e = platform::inspectOpen(file.fd, opened); e != 0) {
+    return fail(Problem::CannotOpen, e, file.shown);
+  }
+  if (opened.kind != FileKind::Regular) {
+    Failure f = fail(Problem::NotRegular, 0, file.shown);
+    f.kind = opened.kind;
+    return f;
+  }
+  file.info = opened;
+  return {};
+}
+
 }  // namespace
 
 Failure openSetFile(const std::string& directory, SetFile& file) {
@@ -116,21 +136,7 @@ Failure openSetFile(const std::string& directory, SetFile& file) {
   file.lockPath = file.path + ".lock";
   file.lockShown = isLink ? file.lockPath : file.shown + ".lock";
 
-  if (const int e = platform::openForReading(file.path, file.fd); e != 0) {
-    return fail(Problem::CannotOpen, e, file.shown);
-  }
-  // What was opened must still be the regular file that was looked at.
-  platform::FileInfo opened;
-  if (const int e = platform::inspectOpen(file.fd, opened); e != 0) {
-    return fail(Problem::CannotOpen, e, file.shown);
-  }
-  if (opened.kind != FileKind::Regular) {
-    Failure f = fail(Problem::NotRegular, 0, file.shown);
-    f.kind = opened.kind;
-    return f;
-  }
-  file.info = opened;
-  return {};
+  return openBytes(file);
 }
 
 Failure lockSetFile(SetFile& file) {
@@ -139,7 +145,9 @@ Failure lockSetFile(SetFile& file) {
     return fail(e == EEXIST ? Problem::LockExists : Problem::CannotLock, e, file.lockShown);
   }
   file.locked = true;
-  return {};
+  // Another conversion may have replaced the file since it was opened; what
+  // the lock guards is the file as it is now.
+  return openBytes(file);
 }
 
 Failure loadSetFile(SetFile& file, SetFileImage& image) {

@@ -1,0 +1,401 @@
+// The promises under faults, through the real binary: 123.SET ends exactly
+// as it was or exactly converted, no lock or stray file is left after a
+// failure, and the status and the message tell the truth.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/texts.h"
+#include "images.h"
+#include "patch/patch.h"
+#include "run.h"
+
+namespace {
+
+using testing_run::listing;
+using testing_run::readFile;
+using Launch = testing_run::Run;
+using testing_run::TempDir;
+using testing_run::writeFile;
+
+std::string sample(std::size_t length = 32768) {
+  auto b = testing_images::sampleImage();
+  std::string s(b.begin(), b.end());
+  for (std::size_t i = s.size(); i < length; ++i) s.push_back(static_cast<char>('A' + i % 23));
+  s.resize(length);
+  return s;
+}
+
+std::string converted(std::string s, int format = 2) {
+  std::vector<std::uint8_t> image(s.begin(), s.begin() + 32768);
+  patch::applyPatchSet(patch::Image(image.data(), patch::kImageSize), format);
+  std::copy(image.begin(), image.end(), s.begin());
+  return s;
+}
+
+bool haveStrace() { return access("/usr/bin/strace", X_OK) == 0; }
+
+TEST(Faults, EachFailingCallLeavesTheFileAsItWas) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  struct Case {
+    const char* call;
+    const char* path;  // the file the call is about, in the test's folder
+    int when;          // which of those calls fails
+    const char* error;
+    int status;
+    std::string message;  // a part of standard error
+  };
+  const Case cases[] = {
+      {"getdents64", ".", 1, "EIO", 1, "trelvan: .: cannot read the directory: Input/output error"},
+      {"openat", "123.SET", 1, "EACCES", 1, "trelvan: 123.SET: cannot open: Permission denied"},
+      {"openat", "123.SET", 2, "EMFILE", 1, "trelvan: 123.SET: cannot open: Too many open files"},
+      {"openat", "123.SET.lock", 1, "EACCES", 1,
+       "trelvan: 123.SET.lock: cannot create the lock file: Permission denied"},
+      {"pread64", "123.SET", 1, "EIO", 1, "trelvan: 123.SET: read failed: Input/output error"},
+      {"pread64", "123.SET", 2, "EIO", 1, "trelvan: 123.SET: read failed: Input/output error"},
+      {"pwrite64", "123.SET.lock", 1, "ENOSPC", 1,
+       "trelvan: 123.SET.lock: write failed, disk full: No space left on device; 123.SET is "
+       "unchanged"},
+      {"pwrite64", "123.SET.lock", 2, "EIO", 1, "write failed: Input/output error"},
+      {"pwrite64", "123.SET.lock", 3, "EFBIG", 1, "write failed: File too large"},
+      {"ftruncate", "123.SET.lock", 1, "EIO", 1, "write failed: Input/output error"},
+      {"fchown", "123.SET.lock", 1, "EIO", 1, "write failed: Input/output error"},
+      {"fchmod", "123.SET.lock", 1, "EPERM", 1, "write failed: Operation not permitted"},
+      {"fsync", "123.SET.lock", 1, "EIO", 1,
+       "trelvan: 123.SET.lock: fsync failed: Input/output error; 123.SET is unchanged"},
+      {"fsync", "123.SET.lock", 1, "EDQUOT", 1, "fsync failed, disk full"},
+      {"close", "123.SET.lock", 1, "EIO", 1, "write failed: Input/output error"},
+      {"rename", "123.SET.lock", 1, "EACCES", 1,
+       "trelvan: 123.SET: cannot replace the file with its converted copy: Permission denied; "
+       "123.SET is unchanged"},
+      // Only durability is lost: the file is converted and the user is told.
+      {"fsync", ".", 1, "EIO", 0, "warning: converted, but the directory could not be synced"},
+      // Interrupted calls are made again.
+      {"openat", "123.SET.lock", 1, "EINTR", 0, ""},
+      {"pread64", "123.SET", 1, "EINTR", 0, ""},
+      {"pwrite64", "123.SET.lock", 2, "EINTR", 0, ""},
+      {"fsync", "123.SET.lock", 1, "EINTR", 0, ""},
+      // Only root may give a file away; others keep it as theirs.
+      {"fchown", "123.SET.lock", 1, "EPERM", 0, ""},
+  };
+  // Long enough for a tail of two chunks: three writes in all.
+  const std::string old = sample(32768 + 65536 + 4000);
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.call) + " #" + std::to_string(c.when) + " of " +
+                             c.path + " fails with " + c.error;
+    SCOPED_TRACE(what);
+    TempDir dir;
+    writeFile(dir / "123.SET", old);
+    Launch how;
+    how.dir = dir.path();
+    how.args = {"--format", "2"};
+    how.wrapper = {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e",
+                   std::string("trace=") + c.call, "-e",
+                   std::string("inject=") + c.call + ":error=" + c.error +
+                       ":when=" + std::to_string(c.when),
+                   "-P", c.path, "-P", dir / c.path};
+    auto r = testing_run::run(how);
+    // strace says how it took a relative path; that is not trelvan's.
+    const std::string note = "/usr/bin/strace: Requested path";
+    for (std::size_t at; (at = r.err.find(note)) != std::string::npos;) {
+      r.err.erase(at, r.err.find('\n', at) + 1 - at);
+    }
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(r.out, " Installed Successfully\r\n");
+      EXPECT_TRUE(readFile(dir / "123.SET") == converted(old));
+      if (c.message.empty()) {
+        EXPECT_EQ(r.err, "");
+      }
+    } else {
+      EXPECT_EQ(r.out, "");
+      EXPECT_TRUE(readFile(dir / "123.SET") == old);
+    }
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+  }
+}
+
+TEST(Faults, AFailingKeyboardChoosesNothing) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  writeFile(dir / "123.SET", sample());
+  Launch how;
+  how.dir = dir.path();
+  how.input = "\r2";
+  how.wrapper = {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=read", "-e",
+                 "inject=read:error=EIO:when=2"};
+  const auto r = testing_run::run(how);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no format was chosen: cannot read standard input: Input/output error"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+}
+
+// A small tmpfs of its own, unmounted when done.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& at, const char* options) : at_(at) {
+    mounted_ = mount("tmpfs", at.c_str(), "tmpfs", 0, options) == 0;
+    if (!mounted_) why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+TEST(Faults, ARealFullDisk) {
+  TempDir dir;
+  const std::string disk = dir / "disk";
+  ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+  SmallDisk small(disk, "size=96k");
+  if (!small.mounted()) GTEST_SKIP() << small.why();
+  // 64 KiB of 96: no room for a second copy.
+  const std::string old = sample(65536);
+  writeFile(disk + "/123.SET", old);
+  const auto r = testing_run::trelvan(disk, {"-f", "3"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("trelvan: 123.SET.lock: write failed, disk full: No space left on device"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(readFile(disk + "/123.SET") == old);
+  EXPECT_EQ(listing(disk), std::vector<std::string>{"123.SET"});
+}
+
+TEST(Faults, AReadOnlyFileSystem) {
+  TempDir dir;
+  const std::string ro = dir / "ro";
+  ASSERT_EQ(mkdir(ro.c_str(), 0755), 0);
+  SmallDisk disk(ro, "size=256k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  writeFile(ro + "/123.SET", sample());
+  if (mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+    GTEST_SKIP() << "cannot make the tmpfs read-only: " << std::strerror(errno);
+  }
+  auto r = testing_run::trelvan(ro, {"-f", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("123.SET.lock: cannot create the lock file: Read-only file system"),
+            std::string::npos)
+      << r.err;
+  r = testing_run::trelvan(ro, {"--check"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(readFile(ro + "/123.SET") == sample());
+}
+
+TEST(Faults, KilledAtARandomMomentLeavesOldOrNewAndAtMostTheLock) {
+  TempDir dir;
+  const std::string old = sample(1 << 20);
+  const std::string now = converted(old);
+  std::mt19937 random(2026);
+  int killedWithLock = 0;
+  for (int round = 0; round < 200; ++round) {
+    writeFile(dir / "123.SET", old);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      execl(TRELVAN_BINARY, TRELVAN_BINARY, "-f", "2", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    const std::string after = readFile(dir / "123.SET");
+    ASSERT_TRUE(after == old || after == now) << "torn file in round " << round;
+    const auto names = listing(dir.path());
+    if (names.size() == 2) {
+      ASSERT_EQ(names[1], "123.SET.lock") << "round " << round;
+      ++killedWithLock;
+      // The next run says so and changes nothing.
+      const auto r = testing_run::trelvan(dir.path(), {"-f", "2"});
+      ASSERT_EQ(r.status, 1);
+      ASSERT_NE(r.err.find("123.SET.lock: lock file exists"), std::string::npos) << r.err;
+      ASSERT_TRUE(readFile(dir / "123.SET") == after);
+      unlink((dir / "123.SET.lock").c_str());
+    } else {
+      ASSERT_EQ(names, std::vector<std::string>{"123.SET"}) << "round " << round;
+    }
+  }
+  std::printf("killed while holding the lock: %d of 200\n", killedWithLock);
+}
+
+TEST(Faults, StrangeFiles) {
+  TempDir dir;
+  // A device node of its own (as root), not just a link to one.
+  if (mknod((dir / "123.SET").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    const auto r = testing_run::trelvan(dir.path(), {"-f", "2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("not a regular file: it is a device"), std::string::npos) << r.err;
+    unlink((dir / "123.SET").c_str());
+  }
+  // A link to a FIFO must not hang either.
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("fifo", (dir / "123.set").c_str()), 0);
+  const auto r = testing_run::trelvan(dir.path(), {"--check"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("123.set: not a regular file: it is a FIFO"), std::string::npos) << r.err;
+}
+
+TEST(Faults, AHugeSparseFileKeepsItsTailInLittleMemory) {
+  TempDir dir;
+  const std::string path = dir / "123.SET";
+  writeFile(path, sample());
+  const off_t size = off_t{1} << 30;
+  {
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, "middle", 6, size / 2), 6);
+    ASSERT_EQ(pwrite(fd, "end", 3, size - 3), 3);
+    close(fd);
+  }
+  const auto r = testing_run::trelvan(dir.path(), {"-f", "6"});
+  EXPECT_EQ(r.status, 0) << r.err;
+#ifndef TRELVAN_SANITIZED  // the sanitizers' own memory would count
+  EXPECT_LT(r.peakKiB, 16 * 1024);
+#endif
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, size);
+  // Still sparse: the holes were not written out.
+  EXPECT_LT(st.st_blocks * 512, 16 << 20);
+  const int fd = open(path.c_str(), O_RDONLY);
+  char head[32768], middle[6], end[3];
+  ASSERT_EQ(pread(fd, head, sizeof head, 0), 32768);
+  ASSERT_EQ(pread(fd, middle, 6, size / 2), 6);
+  ASSERT_EQ(pread(fd, end, 3, size - 3), 3);
+  close(fd);
+  EXPECT_TRUE(std::string(head, sizeof head) == converted(sample(), 6));
+  EXPECT_EQ(std::string(middle, 6), "middle");
+  EXPECT_EQ(std::string(end, 3), "end");
+}
+
+TEST(Faults, RandomKeysPickTheFirstDigitAfterTheFirstKey) {
+  const std::string checklistEnd = " Press Enter Key to continue\r\n";
+  const std::string menu(app::kMenuText);
+  std::mt19937 random(99);
+  TempDir dir;
+  for (int round = 0; round < 60; ++round) {
+    std::string keys(1 + random() % 12, '\0');
+    for (char& k : keys) k = static_cast<char>(random() % 3 == 0 ? '0' + random() % 10 : random());
+    writeFile(dir / "123.SET", sample());
+    const auto r = testing_run::trelvan(dir.path(), {}, keys);
+    // The expected transcript, key by key.
+    int format = 0;
+    std::string transcript = keys.substr(0, 1);
+    for (std::size_t i = 1; i < keys.size() && format == 0; ++i) {
+      transcript += menu + keys[i];
+      if (keys[i] >= '1' && keys[i] <= '6') format = keys[i] - '0';
+    }
+    if (format == 0) transcript += menu;
+    const std::size_t start = r.out.find(checklistEnd);
+    ASSERT_NE(start, std::string::npos);
+    std::string shown = r.out.substr(start + checklistEnd.size());
+    if (format != 0) {
+      ASSERT_EQ(r.status, 0) << r.err;
+      transcript += " Installed Successfully\r\n";
+      ASSERT_TRUE(readFile(dir / "123.SET") == converted(sample(), format)) << round;
+    } else {
+      ASSERT_EQ(r.status, 1);
+      ASSERT_TRUE(readFile(dir / "123.SET") == sample());
+    }
+    ASSERT_TRUE(shown == transcript) << "round " << round;
+  }
+}
+
+TEST(Faults, OutputThatCannotBeWritten) {
+  for (const auto output : {Launch::Output::Closed, Launch::Output::BrokenPipe}) {
+    for (const bool dialogue : {true, false}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(output)) + (dialogue ? " dialogue" : " -f"));
+      TempDir dir;
+      writeFile(dir / "123.SET", sample());
+      Launch how;
+      how.dir = dir.path();
+      how.output = output;
+      how.input = "\r2";
+      if (!dialogue) how.args = {"-f", "2"};
+      const auto r = testing_run::run(how);
+      EXPECT_EQ(r.signal, 0);
+      const std::string now = readFile(dir / "123.SET");
+      EXPECT_TRUE(now == sample() || now == converted(sample()));
+      if (now == sample()) {
+        EXPECT_EQ(r.status, 1);
+      }
+      EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+      if (output == Launch::Output::BrokenPipe) {
+        EXPECT_NE(r.err.find("standard output: Broken pipe"), std::string::npos) << r.err;
+      }
+    }
+  }
+}
+
+TEST(Faults, ThirtyAtOnceConvertOnce) {
+  TempDir dir;
+  writeFile(dir / "123.SET", sample());
+  constexpr int kRuns = 30;
+  std::vector<std::thread> threads;
+  std::vector<testing_run::Result> results(kRuns);
+  for (int i = 0; i < kRuns; ++i) {
+    threads.emplace_back([&, i] { results[i] = testing_run::trelvan(dir.path(), {"-f", "2"}); });
+  }
+  for (auto& t : threads) t.join();
+  int converts = 0;
+  for (const auto& r : results) {
+    if (r.status == 0) {
+      ++converts;
+      continue;
+    }
+    const bool locked = r.status == 1 && r.err.find("lock file exists") != std::string::npos;
+    const bool nothing = r.status == 3 && r.err.find("nothing to convert") != std::string::npos;
+    EXPECT_TRUE(locked || nothing) << r.status << " " << r.err;
+  }
+  EXPECT_EQ(converts, 1);
+  EXPECT_TRUE(readFile(dir / "123.SET") == converted(sample()));
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+}
+
+TEST(Faults, ALateLockSeesTheFileAsTheEarlierRunLeftIt) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  // The slow run finds and opens 123.SET, then waits before taking the lock
+  // until a quick run has converted the file and gone.
+  TempDir dir;
+  writeFile(dir / "123.SET", sample());
+  Launch slow;
+  slow.dir = dir.path();
+  slow.args = {"-f", "2"};
+  slow.wrapper = {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=openat", "-e",
+                  "inject=openat:delay_enter=1500000", "-P", "123.SET.lock", "-P", dir / "123.SET.lock"};
+  testing_run::Result late;
+  std::thread t([&] { late = testing_run::run(slow); });
+  // The quick run starts once the slow one has opened the file.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto quick = testing_run::trelvan(dir.path(), {"-f", "2"});
+  t.join();
+  EXPECT_EQ(quick.status, 0) << quick.err;
+  EXPECT_EQ(late.status, 3) << late.err;
+  EXPECT_TRUE(readFile(dir / "123.SET") == converted(sample()));
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+}
+
+}  // namespace
