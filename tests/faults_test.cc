@@ -47,6 +47,15 @@ std::string converted(std::string s, int format = 2) {
 
 bool haveStrace() { return access("/usr/bin/strace", X_OK) == 0; }
 
+// strace with these arguments, ready to run trelvan. LeakSanitizer cannot
+// stop a traced process to look for leaks, so it stays off there.
+std::vector<std::string> strace(std::vector<std::string> args) {
+  std::vector<std::string> wrapper = {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0",
+                                      "/usr/bin/strace", "-qq", "-o", "/dev/null"};
+  wrapper.insert(wrapper.end(), args.begin(), args.end());
+  return wrapper;
+}
+
 TEST(Faults, EachFailingCallLeavesTheFileAsItWas) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   struct Case {
@@ -101,11 +110,10 @@ TEST(Faults, EachFailingCallLeavesTheFileAsItWas) {
     Launch how;
     how.dir = dir.path();
     how.args = {"--format", "2"};
-    how.wrapper = {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e",
-                   std::string("trace=") + c.call, "-e",
-                   std::string("inject=") + c.call + ":error=" + c.error +
-                       ":when=" + std::to_string(c.when),
-                   "-P", c.path, "-P", dir / c.path};
+    how.wrapper = strace({"-e", std::string("trace=") + c.call, "-e",
+                          std::string("inject=") + c.call + ":error=" + c.error +
+                              ":when=" + std::to_string(c.when),
+                          "-P", c.path, "-P", dir / c.path});
     auto r = testing_run::run(how);
     // strace says how it took a relative path; that is not trelvan's.
     const std::string note = "/usr/bin/strace: Requested path";
@@ -130,13 +138,14 @@ TEST(Faults, EachFailingCallLeavesTheFileAsItWas) {
 
 TEST(Faults, AFailingKeyboardChoosesNothing) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
-  TempDir dir;
+  TempDir dir, keys;
   writeFile(dir / "123.SET", sample());
+  writeFile(keys / "keys", "\r2");
   Launch how;
   how.dir = dir.path();
-  how.input = "\r2";
-  how.wrapper = {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=read", "-e",
-                 "inject=read:error=EIO:when=2"};
+  how.inputFile = keys / "keys";
+  how.wrapper = strace({"-e", "trace=read", "-e", "inject=read:error=EIO:when=2", "-P",
+                        keys / "keys"});
   const auto r = testing_run::run(how);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("no format was chosen: cannot read standard input: Input/output error"),
@@ -353,10 +362,10 @@ TEST(Faults, OutputThatCannotBeWritten) {
 TEST(Faults, ThirtyAtOnceConvertOnce) {
   TempDir dir;
   writeFile(dir / "123.SET", sample());
-  constexpr int kRuns = 30;
+  constexpr std::size_t kRuns = 30;
   std::vector<std::thread> threads;
   std::vector<testing_run::Result> results(kRuns);
-  for (int i = 0; i < kRuns; ++i) {
+  for (std::size_t i = 0; i < kRuns; ++i) {
     threads.emplace_back([&, i] { results[i] = testing_run::trelvan(dir.path(), {"-f", "2"}); });
   }
   for (auto& t : threads) t.join();
@@ -384,8 +393,8 @@ TEST(Faults, ALateLockSeesTheFileAsTheEarlierRunLeftIt) {
   Launch slow;
   slow.dir = dir.path();
   slow.args = {"-f", "2"};
-  slow.wrapper = {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-e", "trace=openat", "-e",
-                  "inject=openat:delay_enter=1500000", "-P", "123.SET.lock", "-P", dir / "123.SET.lock"};
+  slow.wrapper = strace({"-e", "trace=openat", "-e", "inject=openat:delay_enter=1500000", "-P",
+                         "123.SET.lock", "-P", dir / "123.SET.lock"});
   testing_run::Result late;
   std::thread t([&] { late = testing_run::run(slow); });
   // The quick run starts once the slow one has opened the file.

@@ -83,6 +83,10 @@ Result run(const Run& how) {
     if (chdir(how.dir.c_str()) != 0) _exit(126);
     if (how.closeInput) {
       close(STDIN_FILENO);
+    } else if (!how.inputFile.empty()) {
+      const int file = open(how.inputFile.c_str(), O_RDONLY);
+      if (file < 0) _exit(126);
+      dup2(file, STDIN_FILENO);
     } else if (how.input) {
       dup2(in[0], STDIN_FILENO);
     } else {

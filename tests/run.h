@@ -41,6 +41,7 @@ struct Run {
   std::vector<std::string> args;     // after the program's name
   std::string dir;                   // the working directory
   std::optional<std::string> input;  // standard input; none: /dev/null
+  std::string inputFile;             // standard input from this file instead
   bool closeInput = false;           // start with standard input closed
   bool asNobody = false;             // drop root's privileges first
   std::vector<std::string> wrapper;  // a command that runs trelvan (strace …)
