@@ -16,6 +16,7 @@ namespace {
 
 using testing_run::listing;
 using testing_run::readFile;
+using testing_run::shownPath;
 using testing_run::TempDir;
 using testing_run::trelvan;
 using testing_run::writeFile;
@@ -92,13 +93,18 @@ TEST(Dialogue, InputThatEndsChoosesNothing) {
     EXPECT_TRUE(readFile(dir / "123.SET") == sample());
     EXPECT_EQ(r.out.rfind(kChecklist, 0), 0u);
   }
+}
+
+TEST(DialoguePosix, AClosedStandardInputIsNoInput) {
   TempDir dir;
+  writeFile(dir / "123.SET", sample());
   testing_run::Run closed;
   closed.dir = dir.path();
   closed.closeInput = true;
   const auto r = testing_run::run(closed);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "trelvan: no format was chosen: the input ended; 123.SET was not opened\n");
+  EXPECT_TRUE(readFile(dir / "123.SET") == sample());
 }
 
 TEST(Dialogue, FileLengths) {
@@ -126,16 +132,33 @@ TEST(Dialogue, FileLengths) {
   }
 }
 
+struct Outcome {
+  const char* name;
+  std::function<void(const TempDir&)> setUp;
+  int status;
+  std::string err;  // a part of standard error
+  bool success;     // the success text was shown
+};
+
+void expectOutcomes(const std::vector<Outcome>& cases) {
+  for (const Outcome& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.setUp(dir);
+    const auto before = listing(dir.path());
+    const auto r = trelvan(dir.path(), {}, "\r2");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("trelvan: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out.find(kSuccess) != std::string::npos, c.success);
+    EXPECT_EQ(listing(dir.path()), before);
+  }
+}
+
 TEST(Dialogue, Outcomes) {
-  struct Case {
-    const char* name;
-    std::function<void(const TempDir&)> setUp;
-    int status;
-    std::string err;  // a part of standard error; "" for none at all
-    bool success;     // the success text was shown
-  };
-  const Case cases[] = {
-      {"missing", [](const TempDir&) {}, 1, ": 123.SET: no such file in /", false},
+  expectOutcomes({
+      {"missing", [](const TempDir&) {}, 1, ": 123.SET: no such file in " + shownPath("/"),
+       false},
       {"ambiguous",
        [](const TempDir& d) {
          writeFile(d / "123.SET", sample());
@@ -144,12 +167,6 @@ TEST(Dialogue, Outcomes) {
        1, "more than one file", false},
       {"directory", [](const TempDir& d) { mkdir((d / "123.Set").c_str(), 0755); }, 1,
        "123.Set: not a regular file: it is a directory", false},
-      {"fifo", [](const TempDir& d) { mkfifo((d / "123.SET").c_str(), 0644); }, 1,
-       "not a regular file: it is a FIFO", false},
-      {"device", [](const TempDir& d) { symlink("/dev/null", (d / "123.SET").c_str()); }, 1,
-       "not a regular file: it is a device", false},
-      {"dangling link", [](const TempDir& d) { symlink("gone", (d / "123.SET").c_str()); }, 1,
-       "symbolic link to a file that does not exist", false},
       {"lock present",
        [](const TempDir& d) {
          writeFile(d / "123.SET", sample());
@@ -172,22 +189,21 @@ TEST(Dialogue, Outcomes) {
        "123.SET: warning: these places of the 80-column drivers were not found and were left "
        "as they were: first mode switch, row width\n",
        true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    c.setUp(dir);
-    const auto before = listing(dir.path());
-    const auto r = trelvan(dir.path(), {}, "\r2");
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.rfind("trelvan: ", 0), 0u) << r.err;
-    EXPECT_EQ(r.out.find(kSuccess) != std::string::npos, c.success);
-    EXPECT_EQ(listing(dir.path()), before);
-  }
+  });
 }
 
-TEST(Dialogue, PermissionsAreHonoured) {
+TEST(DialoguePosix, FileKindsThatAreRefused) {
+  expectOutcomes({
+      {"fifo", [](const TempDir& d) { mkfifo((d / "123.SET").c_str(), 0644); }, 1,
+       "not a regular file: it is a FIFO", false},
+      {"device", [](const TempDir& d) { symlink("/dev/null", (d / "123.SET").c_str()); }, 1,
+       "not a regular file: it is a device", false},
+      {"dangling link", [](const TempDir& d) { symlink("gone", (d / "123.SET").c_str()); }, 1,
+       "symbolic link to a file that does not exist", false},
+  });
+}
+
+TEST(DialoguePosix, PermissionsAreHonoured) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the folder to another user";
   // A folder the user may not write to: the lock cannot be made.
   TempDir dir;

@@ -252,7 +252,7 @@ TEST(Options, DirectoryNamesTheFolder) {
   EXPECT_NE(r.out.find("converted to format 4"), std::string::npos);
   r = trelvan(dir.path(), {"-f", "4"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "trelvan: 123.SET: no such file in " + dir.path() + "\n");
+  EXPECT_EQ(r.err, "trelvan: 123.SET: no such file in " + testing_run::shownPath(dir.path()) + "\n");
   EXPECT_EQ(listing(dir / "lotus"), std::vector<std::string>{"123.set"});
 }
 

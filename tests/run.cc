@@ -66,6 +66,28 @@ std::vector<std::string> listing(const std::string& dir) {
   return names;
 }
 
+namespace {
+
+std::string fromEnvironment(const char* name, const char* otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : otherwise;
+}
+
+}  // namespace
+
+bool againstWindows() {
+  const std::string program = fromEnvironment("TRELVAN_TEST_PROGRAM", TRELVAN_BINARY);
+  return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+}
+
+std::string shownPath(const std::string& posixPath) {
+  if (!againstWindows()) return posixPath;
+  // Wine shows the root of the POSIX file system as drive Z:.
+  std::string path = "Z:" + posixPath;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
 Result run(const Run& how) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -74,7 +96,9 @@ Result run(const Run& how) {
     argv.insert(argv.end(),
                 {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
   }
-  argv.push_back(TRELVAN_BINARY);
+  const std::string runner = fromEnvironment("TRELVAN_TEST_RUNNER", "");
+  if (!runner.empty()) argv.push_back(runner);
+  argv.push_back(fromEnvironment("TRELVAN_TEST_PROGRAM", TRELVAN_BINARY));
   argv.insert(argv.end(), how.args.begin(), how.args.end());
 
   const pid_t pid = fork();

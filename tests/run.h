@@ -50,6 +50,13 @@ struct Run {
 
 Result run(const Run& how);
 
+// The tests of the dialogue and the options can also run against another
+// build of trelvan: TRELVAN_TEST_PROGRAM names it and TRELVAN_TEST_RUNNER the
+// command that runs it ("wine" for the Windows program).
+bool againstWindows();
+// How the program under test names a folder given as a POSIX path.
+std::string shownPath(const std::string& posixPath);
+
 // Shorthand: trelvan ARGS in DIR with INPUT on standard input.
 Result trelvan(const std::string& dir, std::vector<std::string> args, std::string input = "");
 

@@ -199,4 +199,17 @@ void releaseTermination() {
 
 std::string describeError(int error) { return std::strerror(error); }
 
+bool diskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == ".") return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace platform

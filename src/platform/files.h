@@ -13,7 +13,11 @@
 
 namespace platform {
 
+#ifdef _WIN32
+using Fd = std::intptr_t;  // a HANDLE
+#else
 using Fd = int;
+#endif
 inline constexpr Fd kNoFd = -1;
 
 enum class FileKind { Regular, Directory, Fifo, Device, Socket, Other };
@@ -72,6 +76,13 @@ void releaseTermination();
 
 // The system's text for an error value.
 std::string describeError(int error);
+// True for the error values that mean the disk (or the user's quota) is full.
+bool diskFull(int error);
+
+// `name` inside directory `dir` ("." or "" for the current one).
+std::string joinPath(const std::string& dir, const std::string& name);
+// The directory that holds `path`.
+std::string parentOf(const std::string& path);
 
 }  // namespace platform
 

@@ -22,17 +22,6 @@ bool sameIgnoringAsciiCase(const std::string& a, const char* b) {
   return true;
 }
 
-std::string join(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == ".") return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-std::string parentOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 Failure fail(Problem problem, int error, const std::string& path) {
   Failure f;
   f.problem = problem;
@@ -109,13 +98,13 @@ Failure openSetFile(const std::string& directory, SetFile& file) {
   std::sort(matches.begin(), matches.end());
   if (matches.size() != 1) {
     Failure f = fail(matches.empty() ? Problem::Missing : Problem::Ambiguous, 0,
-                     join(directory, kFileName));
+                     platform::joinPath(directory, kFileName));
     f.names = matches;
     if (platform::resolve(dir, f.where) != 0) f.where = dir;
     return f;
   }
 
-  file.shown = join(directory, matches[0]);
+  file.shown = platform::joinPath(directory, matches[0]);
   bool isLink = false;
   if (const int e = platform::inspect(file.shown, file.info, isLink); e != 0) {
     return fail(e == ENOENT ? Problem::DanglingLink : Problem::CannotOpen, e, file.shown);
@@ -132,7 +121,7 @@ Failure openSetFile(const std::string& directory, SetFile& file) {
       return fail(Problem::CannotOpen, e, file.shown);
     }
   }
-  file.home = isLink ? parentOf(file.path) : dir;
+  file.home = isLink ? platform::parentOf(file.path) : dir;
   file.lockPath = file.path + ".lock";
   file.lockShown = isLink ? file.lockPath : file.shown + ".lock";
 
@@ -177,6 +166,8 @@ Failure storeSetFile(SetFile& file, const SetFileImage& image) {
   if (const int e = platform::closeFile(file.lockFd); e != 0) {
     return fail(Problem::WriteFailed, e, file.lockShown);
   }
+  // Done with the old bytes; some systems will not replace a file held open.
+  platform::closeFile(file.fd);
   if (const int e = platform::replaceFile(file.lockPath, file.path); e != 0) {
     return fail(Problem::RenameFailed, e, file.shown);
   }
@@ -233,11 +224,11 @@ std::string describe(const Failure& f) {
     case Problem::ReadFailed:
       return "read failed: " + reason;
     case Problem::WriteFailed:
-      return (f.error == ENOSPC || f.error == EDQUOT ? "write failed, disk full: "
+      return (platform::diskFull(f.error) ? "write failed, disk full: "
                                                      : "write failed: ") +
              reason;
     case Problem::SyncFailed:
-      return (f.error == ENOSPC || f.error == EDQUOT ? "fsync failed, disk full: "
+      return (platform::diskFull(f.error) ? "fsync failed, disk full: "
                                                      : "fsync failed: ") +
              reason;
     case Problem::RenameFailed:
