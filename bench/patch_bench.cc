@@ -28,17 +28,15 @@ Bytes realisticImage() {
       "00 2E 8B 89 C7 06 A4 50 58 E8 74 75 EB 26 88 05 C3 80 3C 83 C6 02 B8 CD 10 32 E4 A0 A3 "
       "D1 E2 01 29 16 F7 E6 49 AB E9 1F CB FF 0F 19 40 42");
   for (auto& b : image) {
-    b = random() % 3 == 0 ? static_cast<std::uint8_t>(random())
-                          : common[random() % common.size()];
+    b = random() % 3 == 0 ? static_cast<std::uint8_t>(random()) : common[random() % common.size()];
   }
   // 5Ah stays out, for the bound's sweeps to find nothing.
   for (auto& b : image) b = b == 0x5A ? 0x5B : b;
   // Keep every pattern out of the background, then put each place in once.
   for (int slot = 0; slot < patch::kSlotCount; ++slot) {
     const auto p = patch::patternOf(slot);
-    for (std::int32_t at;
-         (at = patch::findFirst(patch::ConstImage(image.data(), kImageSize), p.data(),
-                                p.size())) != patch::kNotFound;) {
+    for (std::int32_t at; (at = patch::findFirst(patch::ConstImage(image.data(), kImageSize),
+                                                 p.data(), p.size())) != patch::kNotFound;) {
       image[static_cast<std::size_t>(at) + 1] ^= 0x55;
     }
   }
@@ -49,7 +47,9 @@ Bytes realisticImage() {
   return image;
 }
 
-Bytes zeroImage() { return Bytes(kImageSize, 0); }
+Bytes zeroImage() {
+  return Bytes(kImageSize, 0);
+}
 
 // (c) Near misses back to back: almost every position starts with a lead
 // byte, and many match all but the last byte of a pattern.
@@ -64,27 +64,6 @@ Bytes adversarialImage() {
     at += len;
   }
   return image;
-}
-
-// The search as first written: for each position, the lead byte, then the
-// pattern byte by byte.
-void plainReplaceFirst(std::uint8_t* image, const patch::PatchSlot& slot,
-                       const std::uint8_t* replacement) {
-  for (std::size_t p = 0; p <= kImageSize - slot.length; ++p) {
-    if (image[p] != slot.lead) continue;
-    std::size_t i = 0;
-    while (i < slot.length && image[p + i] == slot.pattern[i]) ++i;
-    if (i == slot.length) {
-      for (std::size_t k = 0; k < slot.length; ++k) image[p + k] = replacement[k];
-      return;
-    }
-  }
-}
-
-void plainApply(std::uint8_t* image, int format) {
-  for (int slot = 0; slot < patch::kSlotCount; ++slot) {
-    plainReplaceFirst(image, patch::kSlots[slot], patch::replacementFor(format, slot).data());
-  }
 }
 
 void bound(std::uint8_t* image) {
@@ -108,7 +87,7 @@ void once(Work& w, Kind kind) {
       benchmark::DoNotOptimize(patch::applyPatchSet(patch::Image(w.image.data(), kImageSize), 2));
       break;
     case Kind::Plain:
-      plainApply(w.image.data(), 2);
+      testing_images::plainApplyPatchSet(w.image.data(), 2);
       break;
     case Kind::Bound:
       bound(w.image.data());
@@ -150,9 +129,15 @@ void timed(benchmark::State& state, Kind kind) {
   }
 }
 
-void BM_ApplyPatchSet(benchmark::State& state) { timed(state, Kind::Engine); }
-void BM_PlainLoop(benchmark::State& state) { timed(state, Kind::Plain); }
-void BM_CopyAndMemchrBound(benchmark::State& state) { timed(state, Kind::Bound); }
+void BM_ApplyPatchSet(benchmark::State& state) {
+  timed(state, Kind::Engine);
+}
+void BM_PlainLoop(benchmark::State& state) {
+  timed(state, Kind::Plain);
+}
+void BM_CopyAndMemchrBound(benchmark::State& state) {
+  timed(state, Kind::Bound);
+}
 
 BENCHMARK(BM_ApplyPatchSet)->DenseRange(0, 2);
 BENCHMARK(BM_PlainLoop)->DenseRange(0, 2);

@@ -51,8 +51,8 @@ std::uint8_t expected[kImageSize];
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const int format = data[0] % patch::kFormatCount + 1;
-  const std::size_t at = (static_cast<std::size_t>(data[1]) | static_cast<std::size_t>(data[2]) << 8) %
-                         kImageSize;
+  const std::size_t at =
+      (static_cast<std::size_t>(data[1]) | static_cast<std::size_t>(data[2]) << 8) % kImageSize;
   std::memset(image, 0, sizeof image);
   const std::size_t n = size - 3 < kImageSize - at ? size - 3 : kImageSize - at;
   std::memcpy(image + at, data + 3, n);

@@ -14,6 +14,8 @@
 
 namespace {
 
+using testing_images::convertedFile;
+using testing_images::sampleFile;
 using testing_run::listing;
 using testing_run::readFile;
 using testing_run::shownPath;
@@ -39,17 +41,6 @@ const std::string kMenu =
     "   6. Mono 132 columns * 28 rows (mode 51 hex)\n\r";
 const std::string kSuccess = " Installed Successfully\r\n";
 
-std::string sample() {
-  const auto b = testing_images::sampleImage();
-  return std::string(b.begin(), b.end());
-}
-
-std::string convertedSample(int format) {
-  auto b = testing_images::sampleImage();
-  patch::applyPatchSet(patch::Image(b.data(), patch::kImageSize), format);
-  return std::string(b.begin(), b.end());
-}
-
 TEST(Dialogue, TranscriptsAndChosenFormats) {
   struct Case {
     const char* name;
@@ -61,7 +52,10 @@ TEST(Dialogue, TranscriptsAndChosenFormats) {
   const Case cases[] = {
       {"enter then 2", "\r2", 2, "\r" + kMenu + "2" + kSuccess},
       {"any key continues", "x5", 5, "x" + kMenu + "5" + kSuccess},
-      {"refused keys bring the menu back", "\r709\r\x1b\xb1" "a1", 1,
+      {"refused keys bring the menu back",
+       "\r709\r\x1b\xb1"
+       "a1",
+       1,
        "\r" + kMenu + "7" + kMenu + "0" + kMenu + "9" + kMenu + "\r" + kMenu + "\x1b" + kMenu +
            "\xb1" + kMenu + "a" + kMenu + "1" + kSuccess},
       {"00h then a scan code is two answers", "\r" + nul + "3", 3,
@@ -72,12 +66,12 @@ TEST(Dialogue, TranscriptsAndChosenFormats) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    writeFile(dir / "123.SET", sample());
+    writeFile(dir / "123.SET", sampleFile());
     const auto r = trelvan(dir.path(), {}, c.keys);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out == kChecklist + c.transcript) << r.out;
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(readFile(dir / "123.SET") == convertedSample(c.format));
+    EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), c.format));
     EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
   }
 }
@@ -86,25 +80,25 @@ TEST(Dialogue, InputThatEndsChoosesNothing) {
   for (const std::string keys : {"", "\r", "\r789"}) {
     SCOPED_TRACE(keys);
     TempDir dir;
-    writeFile(dir / "123.SET", sample());
+    writeFile(dir / "123.SET", sampleFile());
     const auto r = trelvan(dir.path(), {}, keys);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "trelvan: no format was chosen: the input ended; 123.SET was not opened\n");
-    EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+    EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
     EXPECT_EQ(r.out.rfind(kChecklist, 0), 0u);
   }
 }
 
 TEST(DialoguePosix, AClosedStandardInputIsNoInput) {
   TempDir dir;
-  writeFile(dir / "123.SET", sample());
+  writeFile(dir / "123.SET", sampleFile());
   testing_run::Run closed;
   closed.dir = dir.path();
   closed.closeInput = true;
   const auto r = testing_run::run(closed);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "trelvan: no format was chosen: the input ended; 123.SET was not opened\n");
-  EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+  EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
 }
 
 TEST(Dialogue, FileLengths) {
@@ -113,7 +107,7 @@ TEST(Dialogue, FileLengths) {
                              std::size_t{32769}, std::size_t{100000}}) {
     SCOPED_TRACE(length);
     TempDir dir;
-    std::string old = sample();
+    std::string old = sampleFile();
     old.resize(length, 't');
     if (length > 32768) old[length - 1] = 'E';
     writeFile(dir / "123.SET", old);
@@ -157,30 +151,30 @@ void expectOutcomes(const std::vector<Outcome>& cases) {
 
 TEST(Dialogue, Outcomes) {
   expectOutcomes({
-      {"missing", [](const TempDir&) {}, 1, ": 123.SET: no such file in " + shownPath("/"),
-       false},
+      {"missing", [](const TempDir&) {}, 1, ": 123.SET: no such file in " + shownPath("/"), false},
       {"ambiguous",
        [](const TempDir& d) {
-         writeFile(d / "123.SET", sample());
-         writeFile(d / "123.set", sample());
+         writeFile(d / "123.SET", sampleFile());
+         writeFile(d / "123.set", sampleFile());
        },
        1, "more than one file", false},
       {"directory", [](const TempDir& d) { mkdir((d / "123.Set").c_str(), 0755); }, 1,
        "123.Set: not a regular file: it is a directory", false},
       {"lock present",
        [](const TempDir& d) {
-         writeFile(d / "123.SET", sample());
+         writeFile(d / "123.SET", sampleFile());
          writeFile(d / "123.SET.lock", "");
        },
        1, "123.SET.lock: lock file exists", false},
       {"nothing to convert",
        [](const TempDir& d) { writeFile(d / "123.SET", std::string(32768, 'q')); }, 3,
        "123.SET: nothing to convert", false},
-      {"converted already", [](const TempDir& d) { writeFile(d / "123.SET", convertedSample(2)); },
-       3, "LOTUS INSTALL", false},
+      {"converted already",
+       [](const TempDir& d) { writeFile(d / "123.SET", convertedFile(sampleFile(), 2)); }, 3,
+       "LOTUS INSTALL", false},
       {"places missing",
        [](const TempDir& d) {
-         std::string s = sample();
+         std::string s = sampleFile();
          s[testing_images::placeOf(2)] = 'z';
          s[testing_images::placeOf(7)] = 'z';
          writeFile(d / "123.SET", s);
@@ -207,7 +201,7 @@ TEST(DialoguePosix, PermissionsAreHonoured) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the folder to another user";
   // A folder the user may not write to: the lock cannot be made.
   TempDir dir;
-  writeFile(dir / "123.SET", sample());
+  writeFile(dir / "123.SET", sampleFile());
   chmod((dir / "123.SET").c_str(), 0666);
   testing_run::Run how;
   how.dir = dir.path();
@@ -218,7 +212,7 @@ TEST(DialoguePosix, PermissionsAreHonoured) {
   EXPECT_NE(r.err.find("123.SET.lock: cannot create the lock file: Permission denied"),
             std::string::npos)
       << r.err;
-  EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+  EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
 
   // A file the user may not read.
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);

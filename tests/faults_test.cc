@@ -24,34 +24,23 @@
 
 namespace {
 
+using testing_images::convertedFile;
+using testing_images::sampleFile;
 using testing_run::listing;
 using testing_run::readFile;
 using Launch = testing_run::Run;
 using testing_run::TempDir;
 using testing_run::writeFile;
 
-std::string sample(std::size_t length = 32768) {
-  auto b = testing_images::sampleImage();
-  std::string s(b.begin(), b.end());
-  for (std::size_t i = s.size(); i < length; ++i) s.push_back(static_cast<char>('A' + i % 23));
-  s.resize(length);
-  return s;
+bool haveStrace() {
+  return access("/usr/bin/strace", X_OK) == 0;
 }
-
-std::string converted(std::string s, int format = 2) {
-  std::vector<std::uint8_t> image(s.begin(), s.begin() + 32768);
-  patch::applyPatchSet(patch::Image(image.data(), patch::kImageSize), format);
-  std::copy(image.begin(), image.end(), s.begin());
-  return s;
-}
-
-bool haveStrace() { return access("/usr/bin/strace", X_OK) == 0; }
 
 // strace with these arguments, ready to run trelvan. LeakSanitizer cannot
 // stop a traced process to look for leaks, so it stays off there.
 std::vector<std::string> strace(std::vector<std::string> args) {
-  std::vector<std::string> wrapper = {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0",
-                                      "/usr/bin/strace", "-qq", "-o", "/dev/null"};
+  std::vector<std::string> wrapper = {
+      "/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-qq", "-o", "/dev/null"};
   wrapper.insert(wrapper.end(), args.begin(), args.end());
   return wrapper;
 }
@@ -100,20 +89,20 @@ TEST(Faults, EachFailingCallLeavesTheFileAsItWas) {
       {"fchown", "123.SET.lock", 1, "EPERM", 0, ""},
   };
   // Long enough for a tail of two chunks: three writes in all.
-  const std::string old = sample(32768 + 65536 + 4000);
+  const std::string old = sampleFile(32768 + 65536 + 4000);
   for (const Case& c : cases) {
-    const std::string what = std::string(c.call) + " #" + std::to_string(c.when) + " of " +
-                             c.path + " fails with " + c.error;
+    const std::string what = std::string(c.call) + " #" + std::to_string(c.when) + " of " + c.path +
+                             " fails with " + c.error;
     SCOPED_TRACE(what);
     TempDir dir;
     writeFile(dir / "123.SET", old);
     Launch how;
     how.dir = dir.path();
     how.args = {"--format", "2"};
-    how.wrapper = strace({"-e", std::string("trace=") + c.call, "-e",
-                          std::string("inject=") + c.call + ":error=" + c.error +
-                              ":when=" + std::to_string(c.when),
-                          "-P", c.path, "-P", dir / c.path});
+    how.wrapper = strace(
+        {"-e", std::string("trace=") + c.call, "-e",
+         std::string("inject=") + c.call + ":error=" + c.error + ":when=" + std::to_string(c.when),
+         "-P", c.path, "-P", dir / c.path});
     auto r = testing_run::run(how);
     // strace says how it took a relative path; that is not trelvan's.
     const std::string note = "/usr/bin/strace: Requested path";
@@ -124,7 +113,7 @@ TEST(Faults, EachFailingCallLeavesTheFileAsItWas) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     if (c.status == 0) {
       EXPECT_EQ(r.out, " Installed Successfully\r\n");
-      EXPECT_TRUE(readFile(dir / "123.SET") == converted(old));
+      EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(old, 2));
       if (c.message.empty()) {
         EXPECT_EQ(r.err, "");
       }
@@ -139,19 +128,19 @@ TEST(Faults, EachFailingCallLeavesTheFileAsItWas) {
 TEST(Faults, AFailingKeyboardChoosesNothing) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   TempDir dir, keys;
-  writeFile(dir / "123.SET", sample());
+  writeFile(dir / "123.SET", sampleFile());
   writeFile(keys / "keys", "\r2");
   Launch how;
   how.dir = dir.path();
   how.inputFile = keys / "keys";
-  how.wrapper = strace({"-e", "trace=read", "-e", "inject=read:error=EIO:when=2", "-P",
-                        keys / "keys"});
+  how.wrapper =
+      strace({"-e", "trace=read", "-e", "inject=read:error=EIO:when=2", "-P", keys / "keys"});
   const auto r = testing_run::run(how);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("no format was chosen: cannot read standard input: Input/output error"),
             std::string::npos)
       << r.err;
-  EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+  EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
 }
 
 // A small tmpfs of its own, unmounted when done.
@@ -180,7 +169,7 @@ TEST(Faults, ARealFullDisk) {
   SmallDisk small(disk, "size=96k");
   if (!small.mounted()) GTEST_SKIP() << small.why();
   // 64 KiB of 96: no room for a second copy.
-  const std::string old = sample(65536);
+  const std::string old = sampleFile(65536);
   writeFile(disk + "/123.SET", old);
   const auto r = testing_run::trelvan(disk, {"-f", "3"});
   EXPECT_EQ(r.status, 1);
@@ -197,7 +186,7 @@ TEST(Faults, AReadOnlyFileSystem) {
   ASSERT_EQ(mkdir(ro.c_str(), 0755), 0);
   SmallDisk disk(ro, "size=256k");
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
-  writeFile(ro + "/123.SET", sample());
+  writeFile(ro + "/123.SET", sampleFile());
   if (mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
     GTEST_SKIP() << "cannot make the tmpfs read-only: " << std::strerror(errno);
   }
@@ -208,13 +197,13 @@ TEST(Faults, AReadOnlyFileSystem) {
       << r.err;
   r = testing_run::trelvan(ro, {"--check"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(readFile(ro + "/123.SET") == sample());
+  EXPECT_TRUE(readFile(ro + "/123.SET") == sampleFile());
 }
 
 TEST(Faults, KilledAtARandomMomentLeavesOldOrNewAndAtMostTheLock) {
   TempDir dir;
-  const std::string old = sample(1 << 20);
-  const std::string now = converted(old);
+  const std::string old = sampleFile(1 << 20);
+  const std::string now = convertedFile(old, 2);
   std::mt19937 random(2026);
   int killedWithLock = 0;
   for (int round = 0; round < 200; ++round) {
@@ -270,7 +259,7 @@ TEST(Faults, StrangeFiles) {
 TEST(Faults, AHugeSparseFileKeepsItsTailInLittleMemory) {
   TempDir dir;
   const std::string path = dir / "123.SET";
-  writeFile(path, sample());
+  writeFile(path, sampleFile());
   const off_t size = off_t{1} << 30;
   {
     const int fd = open(path.c_str(), O_WRONLY);
@@ -295,7 +284,7 @@ TEST(Faults, AHugeSparseFileKeepsItsTailInLittleMemory) {
   ASSERT_EQ(pread(fd, middle, 6, size / 2), 6);
   ASSERT_EQ(pread(fd, end, 3, size - 3), 3);
   close(fd);
-  EXPECT_TRUE(std::string(head, sizeof head) == converted(sample(), 6));
+  EXPECT_TRUE(std::string(head, sizeof head) == convertedFile(sampleFile(), 6));
   EXPECT_EQ(std::string(middle, 6), "middle");
   EXPECT_EQ(std::string(end, 3), "end");
 }
@@ -308,7 +297,7 @@ TEST(Faults, RandomKeysPickTheFirstDigitAfterTheFirstKey) {
   for (int round = 0; round < 60; ++round) {
     std::string keys(1 + random() % 12, '\0');
     for (char& k : keys) k = static_cast<char>(random() % 3 == 0 ? '0' + random() % 10 : random());
-    writeFile(dir / "123.SET", sample());
+    writeFile(dir / "123.SET", sampleFile());
     const auto r = testing_run::trelvan(dir.path(), {}, keys);
     // The expected transcript, key by key.
     int format = 0;
@@ -324,10 +313,10 @@ TEST(Faults, RandomKeysPickTheFirstDigitAfterTheFirstKey) {
     if (format != 0) {
       ASSERT_EQ(r.status, 0) << r.err;
       transcript += " Installed Successfully\r\n";
-      ASSERT_TRUE(readFile(dir / "123.SET") == converted(sample(), format)) << round;
+      ASSERT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), format)) << round;
     } else {
       ASSERT_EQ(r.status, 1);
-      ASSERT_TRUE(readFile(dir / "123.SET") == sample());
+      ASSERT_TRUE(readFile(dir / "123.SET") == sampleFile());
     }
     ASSERT_TRUE(shown == transcript) << "round " << round;
   }
@@ -338,7 +327,7 @@ TEST(Faults, OutputThatCannotBeWritten) {
     for (const bool dialogue : {true, false}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(output)) + (dialogue ? " dialogue" : " -f"));
       TempDir dir;
-      writeFile(dir / "123.SET", sample());
+      writeFile(dir / "123.SET", sampleFile());
       Launch how;
       how.dir = dir.path();
       how.output = output;
@@ -347,8 +336,8 @@ TEST(Faults, OutputThatCannotBeWritten) {
       const auto r = testing_run::run(how);
       EXPECT_EQ(r.signal, 0);
       const std::string now = readFile(dir / "123.SET");
-      EXPECT_TRUE(now == sample() || now == converted(sample()));
-      if (now == sample()) {
+      EXPECT_TRUE(now == sampleFile() || now == convertedFile(sampleFile(), 2));
+      if (now == sampleFile()) {
         EXPECT_EQ(r.status, 1);
       }
       EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
@@ -361,7 +350,7 @@ TEST(Faults, OutputThatCannotBeWritten) {
 
 TEST(Faults, ThirtyAtOnceConvertOnce) {
   TempDir dir;
-  writeFile(dir / "123.SET", sample());
+  writeFile(dir / "123.SET", sampleFile());
   constexpr std::size_t kRuns = 30;
   std::vector<std::thread> threads;
   std::vector<testing_run::Result> results(kRuns);
@@ -380,7 +369,7 @@ TEST(Faults, ThirtyAtOnceConvertOnce) {
     EXPECT_TRUE(locked || nothing) << r.status << " " << r.err;
   }
   EXPECT_EQ(converts, 1);
-  EXPECT_TRUE(readFile(dir / "123.SET") == converted(sample()));
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 2));
   EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
 }
 
@@ -389,7 +378,7 @@ TEST(Faults, ALateLockSeesTheFileAsTheEarlierRunLeftIt) {
   // The slow run finds and opens 123.SET, then waits before taking the lock
   // until a quick run has converted the file and gone.
   TempDir dir;
-  writeFile(dir / "123.SET", sample());
+  writeFile(dir / "123.SET", sampleFile());
   Launch slow;
   slow.dir = dir.path();
   slow.args = {"-f", "2"};
@@ -403,7 +392,7 @@ TEST(Faults, ALateLockSeesTheFileAsTheEarlierRunLeftIt) {
   t.join();
   EXPECT_EQ(quick.status, 0) << quick.err;
   EXPECT_EQ(late.status, 3) << late.err;
-  EXPECT_TRUE(readFile(dir / "123.SET") == converted(sample()));
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 2));
   EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "patch/patch.h"
+
 namespace testing_images {
 
 Bytes hexBytes(const std::string& text) {
@@ -34,7 +36,9 @@ Bytes pattern(int slot) {
   return hexBytes(kPatterns[slot - 1]);
 }
 
-std::size_t placeOf(int slot) { return 0x0400 + static_cast<std::size_t>(slot - 1) * 0x0900; }
+std::size_t placeOf(int slot) {
+  return 0x0400 + static_cast<std::size_t>(slot - 1) * 0x0900;
+}
 
 Bytes filler(std::size_t size, std::uint32_t seed) {
   // Printable-ish bytes from a small generator; none of the lead bytes of the
@@ -58,6 +62,36 @@ Bytes sampleImage(std::size_t size) {
     for (std::size_t i = 0; i < p.size(); ++i) image[at + i] = p[i];
   }
   return image;
+}
+
+std::string sampleFile(std::size_t length) {
+  const Bytes image = sampleImage();
+  std::string s(image.begin(), image.end());
+  for (std::size_t i = s.size(); i < length; ++i) s.push_back(static_cast<char>('A' + i % 23));
+  s.resize(length);
+  return s;
+}
+
+std::string convertedFile(std::string content, int format) {
+  patch::applyPatchSet(
+      patch::Image(reinterpret_cast<std::uint8_t*>(content.data()), patch::kImageSize), format);
+  return content;
+}
+
+void plainApplyPatchSet(std::uint8_t* image, int format) {
+  for (int slot = 0; slot < patch::kSlotCount; ++slot) {
+    const patch::PatchSlot& s = patch::kSlots[slot];
+    const std::uint8_t* replacement = patch::replacementFor(format, slot).data();
+    for (std::size_t p = 0; p <= patch::kImageSize - s.length; ++p) {
+      if (image[p] != s.lead) continue;
+      std::size_t i = 0;
+      while (i < s.length && image[p + i] == s.pattern[i]) ++i;
+      if (i == s.length) {
+        for (std::size_t k = 0; k < s.length; ++k) image[p + k] = replacement[k];
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace testing_images

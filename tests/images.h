@@ -29,6 +29,16 @@ Bytes sampleImage(std::size_t size = 32768);
 // Filler only.
 Bytes filler(std::size_t size, std::uint32_t seed = 1);
 
+// The sample as file content, `length` bytes long: cut short, or followed
+// by filler text.
+std::string sampleFile(std::size_t length = 32768);
+// `content` (at least 32,768 bytes) with its first 32,768 bytes converted.
+std::string convertedFile(std::string content, int format);
+
+// The engine as first written, for comparisons: for each slot, each position
+// in turn, the lead byte, then the pattern byte by byte.
+void plainApplyPatchSet(std::uint8_t* image, int format);
+
 }  // namespace testing_images
 
 #endif  // TRELVAN_TESTS_IMAGES_H_

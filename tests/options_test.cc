@@ -11,6 +11,8 @@
 
 namespace {
 
+using testing_images::convertedFile;
+using testing_images::sampleFile;
 using testing_run::listing;
 using testing_run::readFile;
 using testing_run::TempDir;
@@ -18,17 +20,6 @@ using testing_run::trelvan;
 using testing_run::writeFile;
 
 const std::string kSuccess = " Installed Successfully\r\n";
-
-std::string sample() {
-  const auto b = testing_images::sampleImage();
-  return std::string(b.begin(), b.end());
-}
-
-std::string convertedSample(int format) {
-  auto b = testing_images::sampleImage();
-  patch::applyPatchSet(patch::Image(b.data(), patch::kImageSize), format);
-  return std::string(b.begin(), b.end());
-}
 
 std::string lastLine(std::string text) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -62,12 +53,12 @@ TEST(Options, BadUsageOpensNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     TempDir dir;
-    writeFile(dir / "123.SET", sample());
+    writeFile(dir / "123.SET", sampleFile());
     const auto r = trelvan(dir.path(), c.args, "\r2");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "trelvan: " + c.problem + "\nTry 'trelvan --help' for more information.\n");
-    EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+    EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
     EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
   }
 }
@@ -95,12 +86,12 @@ TEST(Options, FormatConvertsWithoutAsking) {
   for (int format = 1; format <= 6; ++format) {
     SCOPED_TRACE(format);
     TempDir dir;
-    writeFile(dir / "123.SET", sample());
+    writeFile(dir / "123.SET", sampleFile());
     const std::string n = std::to_string(format);
     auto r = trelvan(dir.path(), {"--format=" + n});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, kSuccess);
-    EXPECT_TRUE(readFile(dir / "123.SET") == convertedSample(format));
+    EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), format));
     // Once converted, there is nothing left for any format but 5 (slot 5).
     r = trelvan(dir.path(), {"-f", format == 1 ? "2" : "1"});
     EXPECT_EQ(r.status, 3);
@@ -112,7 +103,7 @@ TEST(Options, FormatConvertsWithoutAsking) {
 
 TEST(Options, DryRunWritesNothing) {
   TempDir dir;
-  writeFile(dir / "123.SET", sample());
+  writeFile(dir / "123.SET", sampleFile());
   auto r = trelvan(dir.path(), {"-n", "-f", "2"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.rfind("123.SET: converting to format 2 (VGA/EGA, 132 columns by 44 rows, "
@@ -131,7 +122,7 @@ TEST(Options, DryRunWritesNothing) {
   EXPECT_NE(r.out.find("11 constant mode 50h switch     not found\n"), std::string::npos);
   EXPECT_EQ(lastLine(r.out), "9 places would change; nothing written");
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos);  // no colour into a pipe
-  EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+  EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
   EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
 
   // After the dialogue.
@@ -139,14 +130,14 @@ TEST(Options, DryRunWritesNothing) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("5\r\n123.SET: converting to format 5"), std::string::npos);
   EXPECT_EQ(lastLine(r.out), "10 places would change; nothing written");
-  EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+  EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
 
   // Nothing to change.
-  writeFile(dir / "123.SET", convertedSample(3));
+  writeFile(dir / "123.SET", convertedFile(sampleFile(), 3));
   r = trelvan(dir.path(), {"-n", "-f", "3"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(lastLine(r.out), "nothing would change; nothing written");
-  EXPECT_TRUE(readFile(dir / "123.SET") == convertedSample(3));
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 3));
 
   // A lock held by another run does not stop a dry run, and stays.
   writeFile(dir / "123.SET.lock", "held");
@@ -157,7 +148,7 @@ TEST(Options, DryRunWritesNothing) {
 
 TEST(Options, CheckVerdicts) {
   auto mixed = [] {
-    std::string s = convertedSample(1);
+    std::string s = convertedFile(sampleFile(), 1);
     const auto p = testing_images::pattern(9);
     std::copy(p.begin(), p.end(), s.begin() + 30000);
     return s;
@@ -168,10 +159,10 @@ TEST(Options, CheckVerdicts) {
     std::string verdict;
   };
   const Case cases[] = {
-      {"sample", sample(), "123.SET: ready to convert"},
-      {"format 2", convertedSample(2),
+      {"sample", sampleFile(), "123.SET: ready to convert"},
+      {"format 2", convertedFile(sampleFile(), 2),
        "123.SET: converted to format 2 (VGA/EGA, 132 columns by 44 rows, mode 22h)"},
-      {"format 6", convertedSample(6),
+      {"format 6", convertedFile(sampleFile(), 6),
        "123.SET: converted to format 6 (Mono, 132 columns by 28 rows, mode 51h)"},
       {"mixed", mixed(),
        "123.SET: mixed: holds 80-column and converted places, or places of more than one "
@@ -190,10 +181,9 @@ TEST(Options, CheckVerdicts) {
     EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
   }
   TempDir dir;
-  writeFile(dir / "123.SET", convertedSample(2));
+  writeFile(dir / "123.SET", convertedFile(sampleFile(), 2));
   const auto r = trelvan(dir.path(), {"--check"});
-  EXPECT_NE(r.out.find(" 2 first mode switch            format 2 at 0x00D00\n"),
-            std::string::npos)
+  EXPECT_NE(r.out.find(" 2 first mode switch            format 2 at 0x00D00\n"), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find(" 7 row width                    converted (any format) at 0x03A00\n"),
             std::string::npos);
@@ -205,12 +195,12 @@ TEST(Options, UndoGivesTheFileBack) {
   for (int format = 1; format <= 6; ++format) {
     SCOPED_TRACE(format);
     TempDir dir;
-    writeFile(dir / "123.SET", sample());
+    writeFile(dir / "123.SET", sampleFile());
     ASSERT_EQ(trelvan(dir.path(), {"-f", std::to_string(format)}).status, 0);
     auto r = trelvan(dir.path(), {"--undo"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("turned back from format " + std::to_string(format)), std::string::npos);
-    EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+    EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
     EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
     r = trelvan(dir.path(), {"--undo"});
     EXPECT_EQ(r.status, 3);
@@ -220,8 +210,8 @@ TEST(Options, UndoGivesTheFileBack) {
 
 TEST(Options, UndoRefusesWhenTheFormatCannotBeTold) {
   TempDir dir;
-  std::string two = convertedSample(2);
-  const std::string four = convertedSample(4);
+  std::string two = convertedFile(sampleFile(), 2);
+  const std::string four = convertedFile(sampleFile(), 4);
   const std::size_t at = testing_images::placeOf(3);
   two.replace(30000, 16, four.substr(at, 16));
   writeFile(dir / "123.SET", two);
@@ -234,25 +224,26 @@ TEST(Options, UndoRefusesWhenTheFormatCannotBeTold) {
   EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
 
   // A dry run of an undo shows the way back.
-  writeFile(dir / "123.SET", convertedSample(6));
+  writeFile(dir / "123.SET", convertedFile(sampleFile(), 6));
   r = trelvan(dir.path(), {"--undo", "-n"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("turning format 6"), std::string::npos);
-  EXPECT_TRUE(readFile(dir / "123.SET") == convertedSample(6));
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 6));
 }
 
 TEST(Options, DirectoryNamesTheFolder) {
   TempDir dir;
   ASSERT_EQ(mkdir((dir / "lotus").c_str(), 0755), 0);
-  writeFile(dir / "lotus/123.set", sample());
+  writeFile(dir / "lotus/123.set", sampleFile());
   auto r = trelvan(dir.path(), {"-C", "lotus", "-f", "4"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(readFile(dir / "lotus/123.set") == convertedSample(4));
+  EXPECT_TRUE(readFile(dir / "lotus/123.set") == convertedFile(sampleFile(), 4));
   r = trelvan("/", {"--directory=" + dir.path() + "/lotus", "--check"});
   EXPECT_NE(r.out.find("converted to format 4"), std::string::npos);
   r = trelvan(dir.path(), {"-f", "4"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "trelvan: 123.SET: no such file in " + testing_run::shownPath(dir.path()) + "\n");
+  EXPECT_EQ(r.err,
+            "trelvan: 123.SET: no such file in " + testing_run::shownPath(dir.path()) + "\n");
   EXPECT_EQ(listing(dir / "lotus"), std::vector<std::string>{"123.set"});
 }
 

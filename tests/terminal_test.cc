@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <stdexcept>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -21,22 +21,13 @@
 
 namespace {
 
+using testing_images::convertedFile;
+using testing_images::sampleFile;
 using testing_run::readFile;
 using testing_run::TempDir;
 using testing_run::writeFile;
 
 constexpr auto kPatience = std::chrono::seconds(20);
-
-std::string sample() {
-  const auto b = testing_images::sampleImage();
-  return std::string(b.begin(), b.end());
-}
-
-std::string convertedSample(int format) {
-  auto b = testing_images::sampleImage();
-  patch::applyPatchSet(patch::Image(b.data(), patch::kImageSize), format);
-  return std::string(b.begin(), b.end());
-}
 
 // trelvan on the slave side of a new pseudo-terminal. With `jobControl`, a
 // small shell in between runs it as its own foreground job, reports
@@ -163,7 +154,7 @@ const char kChecklistEnd[] = "Press Enter Key to continue";
 
 TEST(TerminalPosix, EnterEchoesAsCarriageReturnAndTheFormatIsTaken) {
   TempDir dir;
-  writeFile(dir / "123.SET", sample());
+  writeFile(dir / "123.SET", sampleFile());
   Terminal t(dir.path());
   // The terminal shows each LF as CR LF.
   t.readUntil(std::string(kChecklistEnd) + "\r\r\n");
@@ -177,12 +168,12 @@ TEST(TerminalPosix, EnterEchoesAsCarriageReturnAndTheFormatIsTaken) {
   EXPECT_NE(t.readUntil("Installed Successfully").find("2 Installed"), std::string::npos);
   EXPECT_EQ(t.wait(), 0);
   EXPECT_FALSE(t.inKeyMode());
-  EXPECT_TRUE(readFile(dir / "123.SET") == convertedSample(2));
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 2));
 }
 
 TEST(TerminalPosix, KeysThatSendSequencesAreRefusedWhole) {
   TempDir dir;
-  writeFile(dir / "123.SET", sample());
+  writeFile(dir / "123.SET", sampleFile());
   Terminal t(dir.path());
   t.readUntil(kChecklistEnd);
   // A cursor key is "any key" at the checklist.
@@ -192,8 +183,11 @@ TEST(TerminalPosix, KeysThatSendSequencesAreRefusedWhole) {
     const char* name;
     const char* bytes;
   };
-  for (const Key k : {Key{"F5", "\x1b[15~"}, Key{"Alt+1", "\x1b" "1"}, Key{"F1", "\x1bOP"},
-                      Key{"e acute", "\xc3\xa9"}, Key{"Ctrl+A", "\x01"}}) {
+  for (const Key k : {Key{"F5", "\x1b[15~"},
+                      Key{"Alt+1",
+                          "\x1b"
+                          "1"},
+                      Key{"F1", "\x1bOP"}, Key{"e acute", "\xc3\xa9"}, Key{"Ctrl+A", "\x01"}}) {
     SCOPED_TRACE(k.name);
     t.send(k.bytes);
     const std::string shown = t.readUntil(kMenuEnd);
@@ -205,14 +199,14 @@ TEST(TerminalPosix, KeysThatSendSequencesAreRefusedWhole) {
   t.send("4");
   t.readUntil("Installed Successfully");
   EXPECT_EQ(t.wait(), 0);
-  EXPECT_TRUE(readFile(dir / "123.SET") == convertedSample(4));
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 4));
 }
 
 TEST(TerminalPosix, InterruptRestoresTheTerminalAndLeavesTheFile) {
   for (const char* where : {"checklist", "menu"}) {
     SCOPED_TRACE(where);
     TempDir dir;
-    writeFile(dir / "123.SET", sample());
+    writeFile(dir / "123.SET", sampleFile());
     Terminal t(dir.path());
     t.readUntil(kChecklistEnd);
     if (std::string(where) == "menu") {
@@ -223,14 +217,14 @@ TEST(TerminalPosix, InterruptRestoresTheTerminalAndLeavesTheFile) {
     t.send("\x03");
     EXPECT_EQ(t.wait(), 128 + SIGINT);
     EXPECT_FALSE(t.inKeyMode());
-    EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+    EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
     EXPECT_EQ(testing_run::listing(dir.path()), std::vector<std::string>{"123.SET"});
   }
 }
 
 TEST(TerminalPosix, StopAndResume) {
   TempDir dir;
-  writeFile(dir / "123.SET", sample());
+  writeFile(dir / "123.SET", sampleFile());
   Terminal t(dir.path(), true);
   t.readUntil(kChecklistEnd);
   t.send("\r");
@@ -246,14 +240,14 @@ TEST(TerminalPosix, StopAndResume) {
   t.readUntil("Installed Successfully");
   EXPECT_EQ(t.wait(), 0);
   EXPECT_FALSE(t.inKeyMode());
-  EXPECT_TRUE(readFile(dir / "123.SET") == convertedSample(6));
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 6));
 }
 
 TEST(TerminalPosix, TerminationSignalsRestoreTheTerminal) {
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(sig);
     TempDir dir;
-    writeFile(dir / "123.SET", sample());
+    writeFile(dir / "123.SET", sampleFile());
     Terminal t(dir.path(), true);
     const std::string start = t.readUntil(kChecklistEnd);
     const std::size_t at = start.find("job ");
@@ -263,7 +257,7 @@ TEST(TerminalPosix, TerminationSignalsRestoreTheTerminal) {
     ASSERT_EQ(kill(job, sig), 0);
     EXPECT_EQ(t.wait(), 128 + sig);
     EXPECT_FALSE(t.inKeyMode());
-    EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+    EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
   }
 }
 
@@ -301,7 +295,7 @@ std::string shownOnTerminal(const std::string& dir, std::vector<std::string> arg
 
 TEST(TerminalPosix, DryRunMarksChangesInColourUnlessNoColor) {
   TempDir dir;
-  writeFile(dir / "123.SET", sample());
+  writeFile(dir / "123.SET", sampleFile());
   const std::string colour = shownOnTerminal(dir.path(), {"-n", "-f", "2"}, nullptr);
   EXPECT_NE(colour.find("\x1b[1;31m84\x1b[0m"), std::string::npos) << colour;
   EXPECT_EQ(colour.find("^^"), std::string::npos);
@@ -310,7 +304,7 @@ TEST(TerminalPosix, DryRunMarksChangesInColourUnlessNoColor) {
     EXPECT_EQ(plain.find('\x1b'), std::string::npos);
     EXPECT_NE(plain.find("^^"), std::string::npos);
   }
-  EXPECT_TRUE(readFile(dir / "123.SET") == sample());
+  EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ using patch::kSlotCount;
 setfile::SetFileImage image;
 setfile::SetFileImage loaded;
 
-patch::Image view(setfile::SetFileImage& i) { return patch::Image(i.bytes, patch::kImageSize); }
+patch::Image view(setfile::SetFileImage& i) {
+  return patch::Image(i.bytes, patch::kImageSize);
+}
 
 int failed(const setfile::Failure& f) {
   std::string reason = setfile::describe(f);
@@ -113,10 +115,10 @@ std::string changeReport(const std::string& shown, const std::string& title,
     ++changedPlaces;
     out += " at " + hex(at) + "\n" + byteLines(was, now, length);
   }
-  out += changedPlaces == 0 ? "nothing would change; nothing written\n"
-                            : std::to_string(changedPlaces) + " place" +
-                                  (changedPlaces == 1 ? "" : "s") +
-                                  " would change; nothing written\n";
+  out += changedPlaces == 0
+             ? "nothing would change; nothing written\n"
+             : std::to_string(changedPlaces) + " place" + (changedPlaces == 1 ? "" : "s") +
+                   " would change; nothing written\n";
   return out;
 }
 
@@ -127,8 +129,10 @@ void warnMissing(const std::string& shown, const patch::PatchReport& report) {
     missing += (missing.empty() ? "" : ", ") + std::string(patch::kSlots[slot].what);
   }
   if (!missing.empty()) {
-    complain(shown, "warning: these places of the 80-column drivers were not found and were "
-                    "left as they were: " + missing);
+    complain(shown,
+             "warning: these places of the 80-column drivers were not found and were "
+             "left as they were: " +
+                 missing);
   }
 }
 
@@ -145,9 +149,10 @@ std::string formatList(unsigned formats) {
 int formatToUndo(const std::string& shown) {
   const unsigned formats = patch::formatsEvidenced(patch::surveyImage(view(image)));
   if (formats == 0) {
-    complain(shown, "nothing to undo: no place holds bytes that a conversion writes for one "
-                    "format alone, so it was not converted by trelvan or was turned back "
-                    "already");
+    complain(shown,
+             "nothing to undo: no place holds bytes that a conversion writes for one "
+             "format alone, so it was not converted by trelvan or was turned back "
+             "already");
     return 0;
   }
   if ((formats & (formats - 1)) != 0) {
@@ -208,8 +213,7 @@ int change(const Request& request, setfile::SetFile& file) {
   const std::string done =
       request.change == Change::Convert
           ? std::string(kSuccessText)
-          : file.shown + ": turned back from " + formatName(format) +
-                " to 80 columns by 25 rows\n";
+          : file.shown + ": turned back from " + formatName(format) + " to 80 columns by 25 rows\n";
   if (!platform::writeOutput(done)) complain("standard output", platform::describeError(errno));
   return kExitDone;
 }
@@ -273,8 +277,9 @@ int checkSetFile(const std::string& directory) {
       out += file.shown + ": converted to " + formatName(a.format) + "\n";
       break;
     case patch::Verdict::Mixed:
-      out += file.shown + ": mixed: holds 80-column and converted places, or places of more "
-                          "than one format\n";
+      out += file.shown +
+             ": mixed: holds 80-column and converted places, or places of more "
+             "than one format\n";
       break;
     case patch::Verdict::NoDrivers:
       out += file.shown + ": no 80-column IBM Enhanced drivers found\n";

@@ -12,8 +12,8 @@ enum class Change { Convert, Undo };
 struct Request {
   std::string directory = ".";  // where 123.SET is looked for
   Change change = Change::Convert;
-  int format = 0;        // with Convert: 1 to 6
-  bool dryRun = false;   // report what would change; write nothing
+  int format = 0;       // with Convert: 1 to 6
+  bool dryRun = false;  // report what would change; write nothing
 };
 
 // Loads 123.SET, changes the image and, unless a dry run, stores it safely.

@@ -61,10 +61,10 @@ bool usage(const std::string& problem) {
 bool parseOptions(int argc, char** argv, Options& options) {
   enum { kCheck = 256, kUndo };
   static const option kLong[] = {
-      {"format", required_argument, nullptr, 'f'}, {"dry-run", no_argument, nullptr, 'n'},
-      {"check", no_argument, nullptr, kCheck},     {"undo", no_argument, nullptr, kUndo},
+      {"format", required_argument, nullptr, 'f'},    {"dry-run", no_argument, nullptr, 'n'},
+      {"check", no_argument, nullptr, kCheck},        {"undo", no_argument, nullptr, kUndo},
       {"directory", required_argument, nullptr, 'C'}, {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0},
+      {"version", no_argument, nullptr, 'V'},         {nullptr, 0, nullptr, 0},
   };
   bool format = false, check = false, undo = false, help = false, version = false;
   opterr = 0;

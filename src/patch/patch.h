@@ -53,7 +53,9 @@ extern const PatchSet kPatchSets[kFormatCount];
 extern const ScreenFormat kFormats[kFormatCount];
 
 // True when format is a number from 1 to 6.
-constexpr bool isFormat(int format) { return format >= 1 && format <= kFormatCount; }
+constexpr bool isFormat(int format) {
+  return format >= 1 && format <= kFormatCount;
+}
 
 // Slot `slot`'s (0-based) replacement in format `format` (1 to 6).
 std::span<const std::uint8_t> replacementFor(int format, int slot);

@@ -56,23 +56,6 @@ Bytes expectedReplacement(const FormatRow& row, int slot) {
   return hexBytes(t);
 }
 
-// The engine as first written: byte by byte, lead byte first.
-void referenceApply(std::vector<std::uint8_t>& image, int format) {
-  for (int slot = 0; slot < patch::kSlotCount; ++slot) {
-    const patch::PatchSlot& s = patch::kSlots[slot];
-    const auto replacement = patch::replacementFor(format, slot);
-    for (std::size_t p = 0; p + s.length <= kImageSize; ++p) {
-      if (image[p] != s.lead) continue;
-      std::size_t i = 0;
-      while (i < s.length && image[p + i] == s.pattern[i]) ++i;
-      if (i == s.length) {
-        std::memcpy(image.data() + p, replacement.data(), s.length);
-        break;
-      }
-    }
-  }
-}
-
 Bytes applied(Bytes image, int format) {
   patch::applyPatchSet(patch::Image(image.data(), kImageSize), format);
   return image;
@@ -115,7 +98,8 @@ TEST(ApplyPatchSet, ConvertsEachPlaceOfTheSample) {
         patch::applyPatchSet(patch::Image(image.data(), kImageSize), row.format);
     EXPECT_EQ(image, expected);
     for (int slot = 1; slot <= 10; ++slot) {
-      EXPECT_EQ(report.position[slot - 1], static_cast<std::int32_t>(testing_images::placeOf(slot)));
+      EXPECT_EQ(report.position[slot - 1],
+                static_cast<std::int32_t>(testing_images::placeOf(slot)));
     }
     EXPECT_EQ(report.position[10], patch::kNotFound);
   }
@@ -126,7 +110,8 @@ TEST(ApplyPatchSet, OnlyTheFirstOccurrenceChanges) {
   put(image, 100, pattern(7));
   put(image, 5000, pattern(7));
   const Bytes result = applied(image, 2);
-  EXPECT_EQ(Bytes(result.begin() + 100, result.begin() + 116), expectedReplacement({2, "22", "2C"}, 7));
+  EXPECT_EQ(Bytes(result.begin() + 100, result.begin() + 116),
+            expectedReplacement({2, "22", "2C"}, 7));
   EXPECT_EQ(Bytes(result.begin() + 5000, result.begin() + 5016), pattern(7));
 }
 
@@ -217,14 +202,15 @@ TEST(ApplyPatchSet, MatchesTheByteByByteEngineOnCrowdedImages) {
     for (int n = 0; n < 40; ++n) {
       const int slot = static_cast<int>(random() % 11);
       const int format = static_cast<int>(random() % 6) + 1;
-      const auto bytes = random() % 2 ? patch::patternOf(slot) : patch::replacementFor(format, slot);
+      const auto bytes =
+          random() % 2 ? patch::patternOf(slot) : patch::replacementFor(format, slot);
       const std::size_t at = random() % kImageSize;
       const std::size_t n_copy = std::min(bytes.size(), kImageSize - at);
       std::memcpy(image.data() + at, bytes.data(), n_copy);
     }
     const int format = round % 6 + 1;
     Bytes expected = image;
-    referenceApply(expected, format);
+    testing_images::plainApplyPatchSet(expected.data(), format);
     ASSERT_EQ(applied(image, format), expected) << "round " << round;
   }
 }

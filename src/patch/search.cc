@@ -78,8 +78,8 @@ std::int32_t vectorScan(const std::uint8_t* data, std::size_t positions,
 }
 
 #ifdef TRELVAN_X86_64
-std::int32_t sse2Scan(const std::uint8_t* data, std::size_t positions,
-                      const std::uint8_t* pattern, std::size_t length, std::size_t& next) {
+std::int32_t sse2Scan(const std::uint8_t* data, std::size_t positions, const std::uint8_t* pattern,
+                      std::size_t length, std::size_t& next) {
   const std::size_t last = length - 1;
   const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
   const __m128i final = _mm_set1_epi8(static_cast<char>(pattern[last]));
@@ -112,9 +112,8 @@ std::int32_t sse2Scan(const std::uint8_t* data, std::size_t positions,
     const auto* atLast = reinterpret_cast<const __m256i*>(data + p + last);
     const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), first),
                                          _mm256_cmpeq_epi8(_mm256_loadu_si256(atLast), final));
-    const __m256i high =
-        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), first),
-                         _mm256_cmpeq_epi8(_mm256_loadu_si256(atLast + 1), final));
+    const __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), first),
+                                          _mm256_cmpeq_epi8(_mm256_loadu_si256(atLast + 1), final));
     const __m256i any = _mm256_or_si256(low, high);
     if (_mm256_testz_si256(any, any)) continue;
     const std::uint64_t hits =
@@ -152,8 +151,8 @@ bool available(Way way) {
 }
 
 Way best() {
-  static const Way way = available(Way::Avx2)   ? Way::Avx2
-                         : available(Way::Sse2) ? Way::Sse2
+  static const Way way = available(Way::Avx2)     ? Way::Avx2
+                         : available(Way::Sse2)   ? Way::Sse2
                          : available(Way::Vector) ? Way::Vector
                                                   : Way::Bytes;
   return way;

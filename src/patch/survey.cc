@@ -74,9 +74,8 @@ Assessment assess(const Survey& survey) {
     const SlotSurvey& s = survey.slot[slot];
     for (int other = 1; other <= kFormatCount; ++other) {
       if (s.converted[other - 1] == kNotFound) continue;
-      const bool same =
-          std::memcmp(replacementFor(other, slot).data(), replacementFor(format, slot).data(),
-                      kSlots[slot].length) == 0;
+      const bool same = std::memcmp(replacementFor(other, slot).data(),
+                                    replacementFor(format, slot).data(), kSlots[slot].length) == 0;
       if (!same) return {Verdict::Mixed, 0};
     }
   }

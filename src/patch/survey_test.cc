@@ -11,7 +11,9 @@ namespace {
 using patch::kImageSize;
 using testing_images::Bytes;
 
-patch::Image view(Bytes& b) { return patch::Image(b.data(), kImageSize); }
+patch::Image view(Bytes& b) {
+  return patch::Image(b.data(), kImageSize);
+}
 
 Bytes converted(int format, Bytes image = testing_images::sampleImage()) {
   patch::applyPatchSet(view(image), format);

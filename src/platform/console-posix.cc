@@ -97,7 +97,9 @@ void onStop(int) {
   errno = savedErrno;
 }
 
-void restoreAtExit() { restoreTerminal(); }
+void restoreAtExit() {
+  restoreTerminal();
+}
 
 void echo(const unsigned char* key, std::size_t length) {
   // The echo is best effort, as on the console the dialogue imitates.
@@ -180,9 +182,13 @@ bool writeOutput(std::string_view text) {
   return writeAll(STDOUT_FILENO, text.data(), text.size());
 }
 
-void writeError(std::string_view text) { writeAll(STDERR_FILENO, text.data(), text.size()); }
+void writeError(std::string_view text) {
+  writeAll(STDERR_FILENO, text.data(), text.size());
+}
 
-bool outputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+bool outputIsTerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
 
 void beginKeys() {
   if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &terminal.saved) != 0) return;
@@ -215,6 +221,8 @@ void endKeys() {
   pendingLength = 0;
 }
 
-Key readKeyWithEcho() { return terminal.used ? readTerminalKey() : readPlainKey(); }
+Key readKeyWithEcho() {
+  return terminal.used ? readTerminalKey() : readPlainKey();
+}
 
 }  // namespace platform

@@ -52,14 +52,18 @@ void writeError(std::string_view text) {
   writeAll(GetStdHandle(STD_ERROR_HANDLE), text.data(), text.size());
 }
 
-bool outputIsTerminal() { return isConsole(STD_OUTPUT_HANDLE); }
+bool outputIsTerminal() {
+  return isConsole(STD_OUTPUT_HANDLE);
+}
 
 void beginKeys() {
   fromConsole = isConsole(STD_INPUT_HANDLE);
   scanCodeNext = false;
 }
 
-void endKeys() { fromConsole = false; }
+void endKeys() {
+  fromConsole = false;
+}
 
 Key readKeyWithEcho() {
   if (fromConsole) {

@@ -171,7 +171,9 @@ int replaceFile(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
 }
 
-int removeFile(const std::string& path) { return unlink(path.c_str()) != 0 ? errno : 0; }
+int removeFile(const std::string& path) {
+  return unlink(path.c_str()) != 0 ? errno : 0;
+}
 
 int syncDirectory(const std::string& dir) {
   Fd fd;
@@ -197,9 +199,13 @@ void releaseTermination() {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-std::string describeError(int error) { return std::strerror(error); }
+std::string describeError(int error) {
+  return std::strerror(error);
+}
 
-bool diskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+bool diskFull(int error) {
+  return error == ENOSPC || error == EDQUOT;
+}
 
 std::string joinPath(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir == ".") return name;

@@ -42,9 +42,13 @@ int errnoOf(DWORD error) {
   }
 }
 
-int lastError() { return errnoOf(GetLastError()); }
+int lastError() {
+  return errnoOf(GetLastError());
+}
 
-HANDLE handleOf(Fd fd) { return reinterpret_cast<HANDLE>(fd); }
+HANDLE handleOf(Fd fd) {
+  return reinterpret_cast<HANDLE>(fd);
+}
 
 OVERLAPPED at(std::uint64_t offset) {
   OVERLAPPED o{};
@@ -94,13 +98,14 @@ int resolve(const std::string& path, std::string& resolved) {
   return 0;
 }
 
-int currentDirectory(std::string& dir) { return resolve(".", dir); }
+int currentDirectory(std::string& dir) {
+  return resolve(".", dir);
+}
 
 int openForReading(const std::string& path, Fd& fd) {
-  const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS,
-                               nullptr);
+  const HANDLE h = CreateFileA(
+      path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     fd = kNoFd;
     return lastError();
@@ -187,7 +192,9 @@ int copyOwnerAndMode(Fd, const FileInfo&) {
   return 0;
 }
 
-int syncFile(Fd fd) { return FlushFileBuffers(handleOf(fd)) ? 0 : lastError(); }
+int syncFile(Fd fd) {
+  return FlushFileBuffers(handleOf(fd)) ? 0 : lastError();
+}
 
 int closeFile(Fd& fd) {
   if (fd == kNoFd) return 0;
@@ -202,20 +209,30 @@ int replaceFile(const std::string& from, const std::string& to) {
              : lastError();
 }
 
-int removeFile(const std::string& path) { return DeleteFileA(path.c_str()) ? 0 : lastError(); }
+int removeFile(const std::string& path) {
+  return DeleteFileA(path.c_str()) ? 0 : lastError();
+}
 
 int syncDirectory(const std::string&) {
   // MOVEFILE_WRITE_THROUGH has already put the rename on disk.
   return 0;
 }
 
-void holdTermination() { SetConsoleCtrlHandler(nullptr, TRUE); }
+void holdTermination() {
+  SetConsoleCtrlHandler(nullptr, TRUE);
+}
 
-void releaseTermination() { SetConsoleCtrlHandler(nullptr, FALSE); }
+void releaseTermination() {
+  SetConsoleCtrlHandler(nullptr, FALSE);
+}
 
-std::string describeError(int error) { return std::strerror(error); }
+std::string describeError(int error) {
+  return std::strerror(error);
+}
 
-bool diskFull(int error) { return error == ENOSPC; }
+bool diskFull(int error) {
+  return error == ENOSPC;
+}
 
 std::string joinPath(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir == ".") return name;

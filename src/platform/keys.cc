@@ -5,7 +5,9 @@ namespace {
 
 constexpr unsigned char kEsc = 0x1B;
 
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool isContinuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
 
 // Bytes a UTF-8 character that starts with `lead` takes, or 1 when `lead`
 // cannot start one.

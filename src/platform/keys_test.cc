@@ -33,14 +33,20 @@ TEST(KeyLength, SplitsWhatTerminalsSend) {
       {"F1 as SS3", "\x1bOP", true, 3},
       {"shift+F1 as SS3", "\x1bO2P", true, 4},
       {"F1 on the Linux console", "\x1b[[A", true, 4},
-      {"alt+1", "\x1b" "1", true, 2},
+      {"alt+1",
+       "\x1b"
+       "1",
+       true, 2},
       {"alt+escape", "\x1b\x1b", false, 2},
       {"alt+cursor up", "\x1b\x1b[A", true, 4},
       {"utf-8 e acute", "\xc3\xa9", true, 2},
       {"utf-8 euro", "\xe2\x82\xac", true, 3},
       {"utf-8 cut short", "\xe2\x82", true, 0},
       {"utf-8 cut short, nothing more", "\xe2\x82", false, 2},
-      {"utf-8 lead then ascii", "\xc3" "1", true, 1},
+      {"utf-8 lead then ascii",
+       "\xc3"
+       "1",
+       true, 1},
       {"stray continuation byte", "\xa9", true, 1},
       {"alt+e acute", "\x1b\xc3\xa9", true, 3},
       {"nul", std::string(1, '\0'), true, 1},
@@ -53,7 +59,10 @@ TEST(KeyLength, SplitsWhatTerminalsSend) {
 TEST(KeyLength, NoDigitIsReadFromInsideASequence) {
   // Whatever way the bytes of these keys are cut, the first key always
   // takes all of them.
-  for (const std::string key : {"\x1b[15~", "\x1b[11~", "\x1b" "1", "\x1b[1;2P", "\x1bO1P"}) {
+  for (const std::string key : {"\x1b[15~", "\x1b[11~",
+                                "\x1b"
+                                "1",
+                                "\x1b[1;2P", "\x1bO1P"}) {
     for (std::size_t n = 1; n <= key.size(); ++n) {
       const std::size_t got = lengthOf(key.substr(0, n), n < key.size());
       EXPECT_TRUE(got == 0 || got == n) << "prefix of " << n;
@@ -74,7 +83,9 @@ TEST(EchoableOnTerminal, PrintableOnly) {
   EXPECT_FALSE(echoable("\x1b"));
   EXPECT_FALSE(echoable("\x7f"));
   EXPECT_FALSE(echoable("\x1b[15~"));
-  EXPECT_FALSE(echoable("\x1b" "1"));
+  EXPECT_FALSE(
+      echoable("\x1b"
+               "1"));
   EXPECT_FALSE(echoable("\xc2\x9b"));  // CSI as a UTF-8 C1 control
   EXPECT_FALSE(echoable("\xb1"));
 }

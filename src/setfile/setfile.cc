@@ -224,12 +224,10 @@ std::string describe(const Failure& f) {
     case Problem::ReadFailed:
       return "read failed: " + reason;
     case Problem::WriteFailed:
-      return (platform::diskFull(f.error) ? "write failed, disk full: "
-                                                     : "write failed: ") +
+      return (platform::diskFull(f.error) ? "write failed, disk full: " : "write failed: ") +
              reason;
     case Problem::SyncFailed:
-      return (platform::diskFull(f.error) ? "fsync failed, disk full: "
-                                                     : "fsync failed: ") +
+      return (platform::diskFull(f.error) ? "fsync failed, disk full: " : "fsync failed: ") +
              reason;
     case Problem::RenameFailed:
       return "cannot replace the file with its converted copy: " + reason;

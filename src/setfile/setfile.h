@@ -27,13 +27,13 @@ struct SetFileImage {
 
 enum class Problem {
   None,
-  Missing,        // no entry matches 123.SET
-  Ambiguous,      // several do (`names`)
-  NotRegular,     // a directory, FIFO, device or socket
-  DanglingLink,   // a symbolic link to nothing
-  CannotList,     // the directory cannot be read
+  Missing,       // no entry matches 123.SET
+  Ambiguous,     // several do (`names`)
+  NotRegular,    // a directory, FIFO, device or socket
+  DanglingLink,  // a symbolic link to nothing
+  CannotList,    // the directory cannot be read
   CannotOpen,
-  LockExists,     // another conversion holds the lock, or one was killed
+  LockExists,  // another conversion holds the lock, or one was killed
   CannotLock,
   ReadFailed,
   WriteFailed,
@@ -46,7 +46,7 @@ enum class Problem {
 struct Failure {
   Problem problem = Problem::None;
   int error = 0;
-  std::string path;  // the file the problem is about, as messages name it
+  std::string path;                // the file the problem is about, as messages name it
   std::vector<std::string> names;  // the matching entries, when Ambiguous
   std::string where;               // the absolute directory searched
   platform::FileKind kind = platform::FileKind::Other;
