@@ -180,7 +180,7 @@ Failure storeSetFile(SetFile& file, const SetFileImage& image) {
 
 void closeSetFile(SetFile& file) {
   platform::closeFile(file.fd);
-  if (file.lockFd != platform::kNoFd) platform::closeFile(file.lockFd);
+  platform::closeFile(file.lockFd);
   if (file.locked) {
     platform::removeFile(file.lockPath);
     file.locked = false;
