@@ -89,16 +89,19 @@ TEST(Dialogue, InputThatEndsChoosesNothing) {
   }
 }
 
-TEST(DialoguePosix, AClosedStandardInputIsNoInput) {
-  TempDir dir;
-  writeFile(dir / "123.SET", sampleFile());
-  testing_run::Run closed;
-  closed.dir = dir.path();
-  closed.closeInput = true;
-  const auto r = testing_run::run(closed);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "trelvan: no format was chosen: the input ended; 123.SET was not opened\n");
-  EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
+TEST(DialoguePosix, AClosedOrEmptyStandardInputIsNoInput) {
+  for (const bool closedInput : {true, false}) {
+    SCOPED_TRACE(closedInput ? "closed" : "/dev/null");
+    TempDir dir;
+    writeFile(dir / "123.SET", sampleFile());
+    testing_run::Run how;
+    how.dir = dir.path();
+    how.closeInput = closedInput;  // otherwise /dev/null
+    const auto r = testing_run::run(how);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "trelvan: no format was chosen: the input ended; 123.SET was not opened\n");
+    EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
+  }
 }
 
 TEST(Dialogue, FileLengths) {
