@@ -20,7 +20,7 @@ static_assert(setfile::kImageSize == patch::kImageSize);
 using patch::kNotFound;
 using patch::kSlotCount;
 
-// The image lives for the whole run; there is only ever one.
+// The image, and the bytes it was loaded with, live for the whole run.
 setfile::SetFileImage image;
 setfile::SetFileImage loaded;
 
@@ -160,9 +160,7 @@ int formatToUndo(const std::string& shown) {
                         formatList(formats) + " were found");
     return 0;
   }
-  int format = 1;
-  while ((formats & (1u << (format - 1))) == 0) ++format;
-  return format;
+  return patch::onlyFormatIn(formats);
 }
 
 int change(const Request& request, setfile::SetFile& file) {

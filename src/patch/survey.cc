@@ -1,5 +1,6 @@
 #include "patch/survey.h"
 
+#include <bit>
 #include <cstring>
 
 namespace patch {
@@ -55,6 +56,11 @@ unsigned formatsEvidenced(const Survey& survey) {
   return formats;
 }
 
+int onlyFormatIn(unsigned formats) {
+  if (formats == 0 || (formats & (formats - 1)) != 0) return 0;
+  return std::countr_zero(formats) + 1;
+}
+
 Assessment assess(const Survey& survey) {
   bool anyOriginal = false;
   bool anyConverted = false;
@@ -65,10 +71,8 @@ Assessment assess(const Survey& survey) {
     for (std::int32_t at : s.converted) anyConverted = anyConverted || at != kNotFound;
   }
   if (!anyConverted) return {anyOriginal ? Verdict::Ready : Verdict::NoDrivers, 0};
-  const unsigned formats = formatsEvidenced(survey);
-  if (anyOriginal || formats == 0 || (formats & (formats - 1)) != 0) return {Verdict::Mixed, 0};
-  int format = 1;
-  while ((formats & (1u << (format - 1))) == 0) ++format;
+  const int format = onlyFormatIn(formatsEvidenced(survey));
+  if (anyOriginal || format == 0) return {Verdict::Mixed, 0};
   // Every converted place must be one that this format writes.
   for (int slot = 0; slot < kRepairSlot; ++slot) {
     const SlotSurvey& s = survey.slot[slot];

@@ -28,6 +28,9 @@ Survey surveyImage(ConstImage image);
 // bit set: bit f - 1 for format f.
 unsigned formatsEvidenced(const Survey& survey);
 
+// The one format in such a bit set, or 0 when it holds none or several.
+int onlyFormatIn(unsigned formats);
+
 enum class Verdict { Ready, Converted, Mixed, NoDrivers };
 
 struct Assessment {
