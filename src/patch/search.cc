@@ -25,7 +25,9 @@ namespace {
                                                  std::size_t length) {
   for (; hits != 0; hits &= hits - 1) {
     const std::size_t at = p + static_cast<std::size_t>(std::countr_zero(hits));
-    if (std::memcmp(data + at, pattern, length) == 0) return static_cast<std::int32_t>(at);
+    if (windowMatches(ConstImage(data, kImageSize), at, pattern, length)) {
+      return static_cast<std::int32_t>(at);
+    }
   }
   return kNotFound;
 }
@@ -33,7 +35,7 @@ namespace {
 std::int32_t bytewise(const std::uint8_t* data, std::size_t p, std::size_t positions,
                       const std::uint8_t* pattern, std::size_t length) {
   for (; p < positions; ++p) {
-    if (data[p] == pattern[0] && std::memcmp(data + p, pattern, length) == 0) {
+    if (data[p] == pattern[0] && windowMatches(ConstImage(data, kImageSize), p, pattern, length)) {
       return static_cast<std::int32_t>(p);
     }
   }

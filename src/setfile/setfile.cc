@@ -84,7 +84,6 @@ Failure openBytes(SetFile& file) {
 
 Failure openSetFile(const std::string& directory, SetFile& file) {
   file = SetFile{};
-  file.directory = directory;
   const std::string dir = directory.empty() ? "." : directory;
 
   std::vector<std::string> entries;

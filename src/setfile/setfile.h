@@ -55,10 +55,9 @@ struct Failure {
 };
 
 struct SetFile {
-  std::string directory;  // where it was looked for, as given
-  std::string shown;      // 123.SET as found, for messages
-  std::string path;       // the file that holds the bytes (links followed)
-  std::string home;       // the directory that holds `path`
+  std::string shown;  // 123.SET as found, for messages
+  std::string path;   // the file that holds the bytes (links followed)
+  std::string home;   // the directory that holds `path`
   std::string lockPath;
   std::string lockShown;
   platform::FileInfo info;
