@@ -125,6 +125,21 @@ TEST(Faults, EachFailingCallLeavesTheFileAsItWas) {
   }
 }
 
+TEST(Faults, AFailedWriteNamesTheFileAsFound) {
+  if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  writeFile(dir / "123.set", sampleFile());
+  Launch how;
+  how.dir = dir.path();
+  how.args = {"-f", "1"};
+  how.wrapper = strace({"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC", "-P",
+                        "123.set.lock", "-P", dir / "123.set.lock"});
+  const auto r = testing_run::run(how);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("; 123.set is unchanged\n"), std::string::npos) << r.err;
+  EXPECT_TRUE(readFile(dir / "123.set") == sampleFile());
+}
+
 TEST(Faults, AFailingKeyboardChoosesNothing) {
   if (!haveStrace()) GTEST_SKIP() << "strace is not installed";
   TempDir dir, keys;

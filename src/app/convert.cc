@@ -28,12 +28,14 @@ patch::Image view(setfile::SetFileImage& i) {
   return patch::Image(i.bytes, patch::kImageSize);
 }
 
-int failed(const setfile::Failure& f) {
+// Says what went wrong; after a failed write, that `shown` (123.SET as found)
+// is as it was.
+int failed(const setfile::Failure& f, const std::string& shown = "") {
   std::string reason = setfile::describe(f);
   const auto p = f.problem;
   if (p == setfile::Problem::WriteFailed || p == setfile::Problem::SyncFailed ||
       p == setfile::Problem::RenameFailed) {
-    reason += "; 123.SET is unchanged";
+    reason += "; " + shown + " is unchanged";
   }
   complain(f.path, reason);
   return kExitFailed;
@@ -205,7 +207,7 @@ int change(const Request& request, setfile::SetFile& file) {
   }
   if (request.change == Change::Convert) warnMissing(file.shown, report);
   if (auto f = setfile::storeSetFile(file, image); !f.ok()) {
-    if (f.problem != setfile::Problem::NotDurable) return failed(f);
+    if (f.problem != setfile::Problem::NotDurable) return failed(f, file.shown);
     complain(f.path, "warning: " + setfile::describe(f));
   }
   const std::string done =
