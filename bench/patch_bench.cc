@@ -123,9 +123,14 @@ void timed(benchmark::State& state, Kind kind) {
                           static_cast<std::int64_t>(kImageSize));
   if (kind == Kind::Engine) {
     // Side by side in the same process, for the ratios.
+    // plain_over_bound is the most plain_over_engine can be for any search
+    // that sweeps the image once a pattern.
     const double engine = secondsPer(w, Kind::Engine);
-    state.counters["plain_over_engine"] = secondsPer(w, Kind::Plain) / engine;
-    state.counters["engine_over_bound"] = engine / secondsPer(w, Kind::Bound);
+    const double plain = secondsPer(w, Kind::Plain);
+    const double least = secondsPer(w, Kind::Bound);
+    state.counters["plain_over_engine"] = plain / engine;
+    state.counters["engine_over_bound"] = engine / least;
+    state.counters["plain_over_bound"] = plain / least;
   }
 }
 
