@@ -67,11 +67,16 @@ void copyFile(const std::string& from, const std::string& to) {
     std::exit(1);
   }
   char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
-    std::fwrite(buffer, 1, n, out);
+  bool ok = true;
+  for (std::size_t n; ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+    ok = std::fwrite(buffer, 1, n, out) == n;
   }
+  ok = !std::ferror(in) && ok;
   std::fclose(in);
-  if (std::fclose(out) != 0) std::exit(1);
+  if (std::fclose(out) != 0 || !ok) {
+    std::fprintf(stderr, "copy: %s to %s failed\n", from.c_str(), to.c_str());
+    std::exit(1);
+  }
 }
 
 double median(std::vector<double> v) {
@@ -97,6 +102,10 @@ int main(int argc, char** argv) {
   std::free(resolved);
   std::free(resolvedSample);
   const int runs = argc > 3 ? std::atoi(argv[3]) : 300;
+  if (runs < 1) {
+    std::fprintf(stderr, "%s: RUNS must be a whole number above 0\n", argv[0]);
+    return 2;
+  }
   std::string dir;
   if (argc > 4) {
     dir = argv[4];
