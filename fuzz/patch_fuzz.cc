@@ -1,8 +1,9 @@
 // The engine against the plain byte-by-byte loop it must equal, on any
 // image: the input's first byte picks the format, the next two where in the
 // image the rest goes (so that places can sit anywhere, the end included).
-// The vector ways of searching are held to the same first match (the plain
-// way, much slower under the fuzzer, is left to the unit tests).
+// The faster ways of searching are held to the same first match (the plain
+// way, much slower under the fuzzer, is left to the unit tests), and the
+// report's verdict on whether anything changed to a compare of the images.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,6 +46,7 @@ __attribute__((no_sanitize("address", "undefined", "coverage"))) std::int32_t pl
 
 std::uint8_t image[kImageSize];
 std::uint8_t expected[kImageSize];
+std::uint8_t scratch[kImageSize];
 
 }  // namespace
 
@@ -61,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int slot = 0; slot < patch::kSlotCount; ++slot) {
     const auto p = patch::patternOf(slot);
     const std::int32_t first = plainFind(image, p.data(), p.size());
-    for (Way w : {Way::Vector, Way::Sse2, Way::Avx2}) {
+    for (Way w : {Way::Memchr, Way::Vector, Way::Sse2, Way::Avx2}) {
       if (patch::search::available(w) &&
           patch::search::findWith(w, image, p.data(), p.size()) != first) {
         __builtin_trap();
@@ -71,7 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::memcpy(expected, image, sizeof image);
   plainApply(expected, format);
-  patch::applyPatchSet(patch::Image(image, kImageSize), format);
+  std::uint8_t* const before = scratch;
+  std::memcpy(before, image, sizeof image);
+  const patch::PatchReport report = patch::applyPatchSet(patch::Image(image, kImageSize), format);
   if (std::memcmp(image, expected, sizeof image) != 0) __builtin_trap();
+  const bool changed = std::memcmp(before, image, sizeof image) != 0;
+  if (patch::changedAnything(patch::ConstImage(image, kImageSize), report) != changed) {
+    __builtin_trap();
+  }
   return 0;
 }

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/dialogue.h"
 #include "app/messages.h"
-#include "app/texts.h"
 #include "patch/patch.h"
 #include "patch/survey.h"
 #include "platform/console.h"
@@ -125,9 +125,10 @@ std::string changeReport(const std::string& shown, const std::string& title,
 }
 
 void warnMissing(const std::string& shown, const patch::PatchReport& report) {
+  const unsigned places = patch::missingPlaces(report);
   std::string missing;
-  for (int slot = 0; slot < 10; ++slot) {
-    if (slot == 4 || report.position[slot] != kNotFound) continue;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if ((places & (1u << slot)) == 0) continue;
     missing += (missing.empty() ? "" : ", ") + std::string(patch::kSlots[slot].what);
   }
   if (!missing.empty()) {
@@ -182,7 +183,7 @@ int change(const Request& request, setfile::SetFile& file) {
     if (format == 0) return kExitNothing;
     report = patch::undoPatchSet(view(image), format);
   }
-  const bool changed = std::memcmp(loaded.bytes, image.bytes, sizeof image.bytes) != 0;
+  const bool changed = patch::changedAnything(view(image), report);
 
   if (request.dryRun) {
     const std::string title = request.change == Change::Convert
@@ -212,7 +213,7 @@ int change(const Request& request, setfile::SetFile& file) {
   }
   const std::string done =
       request.change == Change::Convert
-          ? std::string(kSuccessText)
+          ? std::string(kSuccessText, shownLength(kSuccessText))
           : file.shown + ": turned back from " + formatName(format) + " to 80 columns by 25 rows\n";
   if (!platform::writeOutput(done)) complain("standard output", platform::describeError(errno));
   return kExitDone;

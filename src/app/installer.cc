@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "app/convert.h"
+#include "app/dialogue.h"
 #include "app/messages.h"
-#include "app/texts.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -15,18 +15,16 @@ namespace {
 // Why the dialogue stopped before a format was chosen.
 platform::Key lastKey;
 
-bool show(std::string_view text) {
-  if (platform::writeOutput(text)) return true;
+template <std::size_t N>
+bool show(const char (&text)[N]) {
+  if (platform::writeOutput(std::string_view(text, shownLength(text)))) return true;
   complain("standard output", platform::describeError(errno));
   return false;
 }
 
-// The menu's key rule: the key's code less 30h, as a signed byte, must be 1
-// to 6. Keys that sent several bytes have no code and are refused.
+// Keys that sent several bytes have no code and are refused.
 int formatOf(const platform::Key& key) {
-  if (!key.single) return 0;
-  const auto value = static_cast<std::int8_t>(static_cast<std::uint8_t>(key.ch - 0x30));
-  return value > 0 && value <= 6 ? value : 0;
+  return key.single ? formatOfKey(key.ch) : 0;
 }
 
 void sayNoFormat() {
@@ -64,7 +62,10 @@ int runInstaller(const std::string& directory, bool dryRun) {
   platform::endKeys();
   if (format == 0) return kExitFailed;
   // The report starts on a line of its own, below the echoed key.
-  if (dryRun && !show("\r\n")) return kExitFailed;
+  if (dryRun && !platform::writeOutput("\r\n")) {
+    complain("standard output", platform::describeError(errno));
+    return kExitFailed;
+  }
   Request request;
   request.directory = directory;
   request.format = format;

@@ -167,9 +167,56 @@ PatchReport applyPatchSet(Image image, int format) {
   PatchReport report{};
   const PatchSet& set = kPatchSets[format - 1];
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    report.position[slot] = replaceFirst(image, kSlots[slot], set.bytes + kSlots[slot].offset);
+    const PatchSlot& s = kSlots[slot];
+    const std::int32_t at = findFirst(image, s.pattern, s.length);
+    report.position[slot] = at;
+    if (at == kNotFound) continue;
+    std::memcpy(report.before[slot], image.data() + at, s.length);
+    std::memcpy(image.data() + at, set.bytes + s.offset, s.length);
   }
   return report;
+}
+
+unsigned missingPlaces(const PatchReport& report) {
+  unsigned missing = 0;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (slot == kFormat5Slot || slot == kRepairSlot) continue;
+    if (report.position[slot] == kNotFound) missing |= 1u << slot;
+  }
+  return missing;
+}
+
+namespace {
+
+// True when one of the first `count` slots applied wrote `position`.
+bool writtenEarlier(const PatchReport& report, int count, std::size_t position) {
+  for (int i = 0; i < count; ++i) {
+    const int slot = report.backwards ? kSlotCount - 1 - i : i;
+    const std::int32_t at = report.position[slot];
+    if (at != kNotFound && position >= static_cast<std::size_t>(at) &&
+        position < static_cast<std::size_t>(at) + kSlots[slot].length) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool changedAnything(ConstImage image, const PatchReport& report) {
+  // A byte's first write saw what the image held before the run.
+  for (int i = 0; i < kSlotCount; ++i) {
+    const int slot = report.backwards ? kSlotCount - 1 - i : i;
+    const std::int32_t at = report.position[slot];
+    if (at == kNotFound) continue;
+    for (std::size_t b = 0; b < kSlots[slot].length; ++b) {
+      const std::size_t position = static_cast<std::size_t>(at) + b;
+      if (!writtenEarlier(report, i, position) && image[position] != report.before[slot][b]) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace patch

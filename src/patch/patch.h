@@ -64,10 +64,28 @@ std::span<const std::uint8_t> patternOf(int slot);
 // Where replaceFirst found its pattern, or kNotFound.
 inline constexpr std::int32_t kNotFound = -1;
 
-// Per slot, the position of the place that was rewritten, or kNotFound.
+// What one run over an image did, slot by slot: where it wrote (or
+// kNotFound) and the bytes that were there before that write. Slots are
+// applied in increasing order, or from the last down when `backwards`.
 struct PatchReport {
   std::int32_t position[kSlotCount];
+  std::uint8_t before[kSlotCount][kMaxPatternLength];
+  bool backwards;
 };
+
+// The two places with a role of their own: the one that only format 5
+// changes (its second mode switch), and the one that repairs a second mode
+// switch left in its constant-50h form. Neither is required of a set.
+inline constexpr int kFormat5Slot = 4;
+inline constexpr int kRepairSlot = 10;
+
+// Slots whose place the 80-column drivers must hold (all but the two above)
+// and that the run did not find, as a bit set: bit k for slot k (0-based).
+unsigned missingPlaces(const PatchReport& report);
+
+// True when `image`, after the run that `report` describes, differs from what
+// it was before that run.
+bool changedAnything(ConstImage image, const PatchReport& report);
 
 // True when image[position, position + length) equals pattern. The caller
 // keeps position + length within the image.

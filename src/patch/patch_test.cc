@@ -211,7 +211,47 @@ TEST(ApplyPatchSet, MatchesTheByteByByteEngineOnCrowdedImages) {
     const int format = round % 6 + 1;
     Bytes expected = image;
     testing_images::plainApplyPatchSet(expected.data(), format);
-    ASSERT_EQ(applied(image, format), expected) << "round " << round;
+    Bytes result = image;
+    const patch::PatchReport report =
+        patch::applyPatchSet(patch::Image(result.data(), kImageSize), format);
+    ASSERT_EQ(result, expected) << "round " << round;
+    ASSERT_EQ(patch::changedAnything(patch::ConstImage(result.data(), kImageSize), report),
+              result != image)
+        << "round " << round;
+  }
+}
+
+TEST(Outcome, WhatChangedAndWhatIsMissing) {
+  const unsigned required = 0x3FF & ~(1u << patch::kFormat5Slot);
+  Bytes slot5Then07 = testing_images::filler(kImageSize);
+  put(slot5Then07, 2000, pattern(5));
+  slot5Then07[2016] = 0x07;
+  Bytes onlyRepair = testing_images::filler(kImageSize);
+  put(onlyRepair, 300, pattern(11));
+  struct Case {
+    const char* name;
+    Bytes image;
+    int format;
+    bool changed;
+    unsigned missing;
+  };
+  const Case cases[] = {
+      {"sample", testing_images::sampleImage(), 2, true, 0},
+      {"all zero", Bytes(kImageSize, 0), 2, false, required},
+      // Slot 11 writes back what slot 5 changed: the image ends as it began.
+      {"slot 5 then 07h", slot5Then07, 5, false, required},
+      {"slot 5 outside format 5", slot5Then07, 3, false, required},
+      {"only the constant-50h switch", onlyRepair, 1, true, required},
+      {"converted already", applied(testing_images::sampleImage(), 4), 4, false, required},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes image = c.image;
+    const patch::PatchReport report =
+        patch::applyPatchSet(patch::Image(image.data(), kImageSize), c.format);
+    EXPECT_EQ(patch::changedAnything(patch::ConstImage(image.data(), kImageSize), report),
+              c.changed);
+    EXPECT_EQ(patch::missingPlaces(report), c.missing);
   }
 }
 

@@ -9,6 +9,10 @@
 #define TRELVAN_X86_64 1
 #include <immintrin.h>
 #endif
+// The compiler's vector types map onto real vector registers.
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__)
+#define TRELVAN_VECTORS 1
+#endif
 
 namespace patch::search {
 namespace {
@@ -42,6 +46,23 @@ std::int32_t bytewise(const std::uint8_t* data, std::size_t p, std::size_t posit
   return kNotFound;
 }
 
+std::int32_t leadScan(const std::uint8_t* data, std::size_t positions, const std::uint8_t* pattern,
+                      std::size_t length) {
+  const std::uint8_t* p = data;
+  const std::uint8_t* const end = data + positions;
+  while (p < end) {
+    const void* lead = std::memchr(p, pattern[0], static_cast<std::size_t>(end - p));
+    if (lead == nullptr) break;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(lead) - data);
+    if (windowMatches(ConstImage(data, kImageSize), at, pattern, length)) {
+      return static_cast<std::int32_t>(at);
+    }
+    p = data + at + 1;
+  }
+  return kNotFound;
+}
+
+#ifdef TRELVAN_VECTORS
 typedef std::uint8_t Lanes __attribute__((vector_size(16)));
 
 // Two blocks of sixteen in the compiler's own vector types, for any target.
@@ -78,6 +99,7 @@ std::int32_t vectorScan(const std::uint8_t* data, std::size_t positions,
   next = p;
   return kNotFound;
 }
+#endif
 
 #ifdef TRELVAN_X86_64
 std::int32_t sse2Scan(const std::uint8_t* data, std::size_t positions, const std::uint8_t* pattern,
@@ -134,10 +156,15 @@ std::int32_t sse2Scan(const std::uint8_t* data, std::size_t positions, const std
 bool available(Way way) {
   switch (way) {
     case Way::Bytes:
+    case Way::Memchr:
       return true;
     case Way::Vector:
+#ifdef TRELVAN_VECTORS
       // The lane-to-bit order assumes the lowest address in the lowest bits.
       return std::endian::native == std::endian::little;
+#else
+      return false;
+#endif
 #ifdef TRELVAN_X86_64
     case Way::Sse2:
       return true;
@@ -156,7 +183,7 @@ Way best() {
   static const Way way = available(Way::Avx2)     ? Way::Avx2
                          : available(Way::Sse2)   ? Way::Sse2
                          : available(Way::Vector) ? Way::Vector
-                                                  : Way::Bytes;
+                                                  : Way::Memchr;
   return way;
 }
 
@@ -168,8 +195,12 @@ std::int32_t findWith(Way way, const std::uint8_t* image, const std::uint8_t* pa
   switch (way) {
     case Way::Bytes:
       break;
+    case Way::Memchr:
+      return leadScan(image, positions, pattern, length);
     case Way::Vector:
+#ifdef TRELVAN_VECTORS
       at = vectorScan(image, positions, pattern, length, next);
+#endif
       break;
 #ifdef TRELVAN_X86_64
     case Way::Sse2:

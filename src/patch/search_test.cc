@@ -25,7 +25,7 @@ std::int32_t reference(const std::vector<std::uint8_t>& image, const std::uint8_
 
 std::vector<Way> ways() {
   std::vector<Way> all;
-  for (Way w : {Way::Bytes, Way::Vector, Way::Sse2, Way::Avx2}) {
+  for (Way w : {Way::Bytes, Way::Memchr, Way::Vector, Way::Sse2, Way::Avx2}) {
     if (patch::search::available(w)) all.push_back(w);
   }
   return all;

@@ -6,9 +6,6 @@
 namespace patch {
 namespace {
 
-constexpr int kRepairSlot = 10;  // slot 11 only puts a mode load back
-constexpr int kFormat5Slot = 4;  // slot 5 changes in format 5 alone
-
 bool leavesAsItWas(int format, int slot) {
   const auto r = replacementFor(format, slot);
   return std::memcmp(r.data(), kSlots[slot].pattern, r.size()) == 0;
@@ -87,13 +84,15 @@ Assessment assess(const Survey& survey) {
 }
 
 PatchReport undoPatchSet(Image image, int format) {
-  PatchReport report;
+  PatchReport report{};
+  report.backwards = true;
   for (std::int32_t& at : report.position) at = kNotFound;
   for (int slot = kRepairSlot - 1; slot >= 0; --slot) {
     if (leavesAsItWas(format, slot)) continue;
     const auto replacement = replacementFor(format, slot);
     const std::int32_t at = findFirst(image, replacement.data(), replacement.size());
     if (at == kNotFound) continue;
+    std::memcpy(report.before[slot], image.data() + at, kSlots[slot].length);
     std::memcpy(image.data() + at, kSlots[slot].pattern, kSlots[slot].length);
     report.position[slot] = at;
   }

@@ -67,8 +67,9 @@ TEST(UndoPatchSet, GivesBackTheImageForEveryFormat) {
     SCOPED_TRACE(format);
     const Bytes original = testing_images::sampleImage();
     Bytes image = converted(format, original);
-    patch::undoPatchSet(view(image), format);
+    const patch::PatchReport report = patch::undoPatchSet(view(image), format);
     EXPECT_EQ(image, original);
+    EXPECT_TRUE(patch::changedAnything(patch::ConstImage(image.data(), patch::kImageSize), report));
   }
 }
 

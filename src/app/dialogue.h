@@ -1,0 +1,51 @@
+// The dialogue's fixed texts and its key rule, shared by every build of the
+// program (the DOS one included, so this header needs nothing but the
+// compiler).
+//
+// Each text is kept as DOS's display-string service takes it: its bytes,
+// byte for byte as the console shows them, then a "$" that is not shown.
+#ifndef TRELVAN_APP_DIALOGUE_H_
+#define TRELVAN_APP_DIALOGUE_H_
+
+#include <cstddef>
+
+namespace app {
+
+inline constexpr char kChecklistText[] =
+    "\r\n Please make sure that:\n\r"
+    "   1. You have installed LOTUS 123 the TEXT and GRAPH both under IBM Enhanced\n\r"
+    "   2. Your 123.SET is installed for 80 columns * 25 rows using LOTUS INSTALL\n\r"
+    "   3. You have copied this TRELVAN.EXE program to where 123.set resides\n\r"
+    "   4. You have switched to the subdirectory where 123.SET resides\n\r"
+    "\n\r"
+    " Press Enter Key to continue\r\n$";
+
+inline constexpr char kMenuText[] =
+    " Select the monitor and screen format from the followings:\n\r"
+    "   1. VGA/EGA 132 columns * 25 rows (mode 23 hex)\n\r"
+    "   2. VGA/EGA 132 columns * 44 rows (mode 22 hex)\n\r"
+    "   3. VGA/EGA 132 columns * 28 rows (mode 24 hex)\n\r"
+    "   4. Mono 132 columns * 44 rows (mode 52 hex)\n\r"
+    "   5. Mono 132 columns * 25 rows (mode 50 hex)\n\r"
+    "   6. Mono 132 columns * 28 rows (mode 51 hex)\n\r$";
+
+inline constexpr char kSuccessText[] = " Installed Successfully\r\n$";
+
+// The number of bytes a text shows: all but its "$" (and the string's NUL).
+template <std::size_t N>
+constexpr std::size_t shownLength(const char (&)[N]) {
+  static_assert(N >= 2);
+  return N - 2;
+}
+
+// The menu's key rule: the key's code less 30h, as a signed byte, must be 1
+// to 6, so exactly "1" to "6" choose a format. Returns the format, or 0 for
+// a refused key.
+constexpr int formatOfKey(unsigned char code) {
+  const auto value = static_cast<signed char>(static_cast<unsigned char>(code - 0x30));
+  return value > 0 && value <= 6 ? value : 0;
+}
+
+}  // namespace app
+
+#endif  // TRELVAN_APP_DIALOGUE_H_
