@@ -22,6 +22,7 @@ namespace {
 // increasing order, and the positions after the last whole block byte by
 // byte. `next` says where the byte-by-byte search goes on.
 
+#if defined(TRELVAN_VECTORS) || defined(TRELVAN_X86_64)
 // The first position from `p` that `hits` marks (one bit a position, lowest
 // first) where the whole pattern matches, or kNotFound.
 [[gnu::noinline]] std::int32_t firstOfCandidates(const std::uint8_t* data, std::size_t p,
@@ -35,6 +36,7 @@ namespace {
   }
   return kNotFound;
 }
+#endif
 
 std::int32_t bytewise(const std::uint8_t* data, std::size_t p, std::size_t positions,
                       const std::uint8_t* pattern, std::size_t length) {

@@ -1,0 +1,134 @@
+#include "platform/dos.h"
+
+namespace dos {
+namespace {
+
+struct Registers {
+  std::uint16_t ax, bx, cx, dx, si, di;
+};
+
+// INT 21h with these registers in and out; returns DOS's error code (AX)
+// when the call sets the carry flag, otherwise 0. DS = ES = our segment.
+std::uint16_t call(Registers& r) {
+  std::uint8_t carry;
+  asm volatile("int $0x21\n\tsetc %[carry]"
+               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
+                 "+D"(r.di), [carry] "=m"(carry)
+               :
+               : "cc", "memory");
+  return carry != 0 ? r.ax : 0;
+}
+
+std::uint16_t offsetOf(const void* p) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+Registers with(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
+  return Registers{ax, bx, cx, dx, 0, 0};
+}
+
+}  // namespace
+
+bool versionAtLeast33() {
+  Registers r = with(0x3000);
+  call(r);
+  const unsigned major = r.ax & 0xFF;
+  const unsigned minor = r.ax >> 8;
+  return major > 3 || (major == 3 && minor >= 30);
+}
+
+void showText(const char* text) {
+  Registers r = with(0x0900, 0, 0, offsetOf(text));
+  call(r);
+}
+
+std::uint8_t readKeyWithEcho() {
+  Registers r = with(0x0100);
+  call(r);
+  return static_cast<std::uint8_t>(r.ax & 0xFF);
+}
+
+bool inputEnded() {
+  Registers info = with(0x4400, kStandardInput);
+  if (call(info) != 0 || (info.dx & 0x80) != 0) return false;  // a device waits for keys
+  Registers status = with(0x4406, kStandardInput);
+  return call(status) == 0 && (status.ax & 0xFF) == 0;
+}
+
+// The PSP starts our segment (the linker script puts this name at 0).
+extern "C" const char __psp[256];
+
+const char* commandTail(std::uint8_t& length) {
+  // The tail's length at 80h, its bytes after it.
+  length = static_cast<std::uint8_t>(__psp[0x80]);
+  return __psp + 0x81;
+}
+
+std::uint16_t open(const char* name, bool forWriting, Handle& handle) {
+  Registers r =
+      with(static_cast<std::uint16_t>(0x3D00 | (forWriting ? 2 : 0)), 0, 0, offsetOf(name));
+  const std::uint16_t error = call(r);
+  if (error == 0) handle = r.ax;
+  return error;
+}
+
+std::uint16_t createNew(const char* name, Handle& handle) {
+  Registers r = with(0x5B00, 0, 0, offsetOf(name));
+  const std::uint16_t error = call(r);
+  if (error == 0) handle = r.ax;
+  return error;
+}
+
+std::uint16_t read(Handle handle, void* buffer, std::uint16_t length, std::uint16_t& got) {
+  got = 0;
+  while (got < length) {
+    Registers r = with(0x3F00, handle, static_cast<std::uint16_t>(length - got),
+                       offsetOf(static_cast<char*>(buffer) + got));
+    if (const std::uint16_t error = call(r); error != 0) return error;
+    if (r.ax == 0) break;
+    got = static_cast<std::uint16_t>(got + r.ax);
+  }
+  return 0;
+}
+
+std::uint16_t write(Handle handle, const void* buffer, std::uint16_t length) {
+  Registers r = with(0x4000, handle, length, offsetOf(buffer));
+  if (const std::uint16_t error = call(r); error != 0) return error;
+  return r.ax == length ? 0 : kDiskFull;
+}
+
+std::uint16_t seek(Handle handle, std::uint32_t offset) {
+  Registers r = with(0x4200, handle, static_cast<std::uint16_t>(offset >> 16),
+                     static_cast<std::uint16_t>(offset & 0xFFFF));
+  return call(r);
+}
+
+std::uint16_t commit(Handle handle) {
+  Registers r = with(0x6800, handle);
+  return call(r);
+}
+
+std::uint16_t close(Handle handle) {
+  Registers r = with(0x3E00, handle);
+  return call(r);
+}
+
+std::uint16_t rename(const char* from, const char* to) {
+  Registers r = with(0x5600, 0, 0, offsetOf(from));
+  r.di = offsetOf(to);
+  return call(r);
+}
+
+std::uint16_t remove(const char* name) {
+  Registers r = with(0x4100, 0, 0, offsetOf(name));
+  return call(r);
+}
+
+std::uint16_t attributes(const char* name, std::uint16_t& attributes) {
+  Registers r = with(0x4300, 0, 0, offsetOf(name));
+  const std::uint16_t error = call(r);
+  if (error == 0) attributes = r.cx;
+  return error;
+}
+
+}  // namespace dos

@@ -1,0 +1,63 @@
+// MS-DOS's own services (INT 21h) for TRELVAN.EXE, the program that runs on
+// DOS itself. Each call returns 0 or DOS's error code; nothing else is kept
+// between calls. Names are ASCIIZ strings in the program's one segment.
+#ifndef TRELVAN_PLATFORM_DOS_H_
+#define TRELVAN_PLATFORM_DOS_H_
+
+#include <cstdint>
+
+namespace dos {
+
+using Handle = std::uint16_t;
+inline constexpr Handle kStandardInput = 0;
+inline constexpr Handle kStandardOutput = 1;
+inline constexpr Handle kStandardError = 2;
+
+// DOS's error codes that the program tells apart.
+inline constexpr std::uint16_t kFileNotFound = 2;
+inline constexpr std::uint16_t kAccessDenied = 5;
+inline constexpr std::uint16_t kFileExists = 80;
+// Ours: a write that DOS took only in part, which means the disk is full.
+inline constexpr std::uint16_t kDiskFull = 0x100;
+
+// File attributes.
+inline constexpr std::uint16_t kReadOnly = 0x01;
+
+// True on DOS 3.3 or later, which commits files (function 68h).
+bool versionAtLeast33();
+
+// Shows a "$"-terminated text on standard output (function 09h).
+void showText(const char* dollarTerminated);
+
+// Waits for one character from standard input and echoes it (function
+// 01h). A key without a character gives 00h, then its scan code on the next
+// call. Ctrl-C or Ctrl-Break here ends the program through DOS.
+std::uint8_t readKeyWithEcho();
+
+// True when standard input is a file, not a device, and holds no more
+// characters (IOCTL 4400h and 4406h): reading on would get nothing.
+bool inputEnded();
+
+// The command line's tail as DOS keeps it in the PSP: `length` bytes.
+const char* commandTail(std::uint8_t& length);
+
+std::uint16_t open(const char* name, bool forWriting, Handle& handle);
+// Creates a file that must not exist yet (function 5Bh): kFileExists if it
+// does, so that it also serves as a lock.
+std::uint16_t createNew(const char* name, Handle& handle);
+// Reads up to `length` bytes; `got` is short only at the end of the file.
+std::uint16_t read(Handle handle, void* buffer, std::uint16_t length, std::uint16_t& got);
+// Writes all `length` bytes (more than 0), or fails: kDiskFull when DOS
+// took only part of them.
+std::uint16_t write(Handle handle, const void* buffer, std::uint16_t length);
+std::uint16_t seek(Handle handle, std::uint32_t offset);
+// Puts the file's data and directory entry on the disk (function 68h).
+std::uint16_t commit(Handle handle);
+std::uint16_t close(Handle handle);
+std::uint16_t rename(const char* from, const char* to);
+std::uint16_t remove(const char* name);
+std::uint16_t attributes(const char* name, std::uint16_t& attributes);
+
+}  // namespace dos
+
+#endif  // TRELVAN_PLATFORM_DOS_H_

@@ -1,0 +1,49 @@
+// The few library functions that the compiler calls on its own (for
+// copies, fills and compares), for a program without a C library.
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+void* memcpy(void* to, const void* from, std::size_t n) {
+  void* d = to;
+  asm volatile("rep movsb" : "+D"(d), "+S"(from), "+c"(n) : : "memory");
+  return to;
+}
+
+void* memmove(void* to, const void* from, std::size_t n) {
+  auto* d = static_cast<unsigned char*>(to);
+  const auto* s = static_cast<const unsigned char*>(from);
+  if (d <= s || d >= s + n) return memcpy(to, from, n);
+  while (n-- > 0) d[n] = s[n];
+  return to;
+}
+
+void* memset(void* to, int value, std::size_t n) {
+  void* d = to;
+  asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
+  return to;
+}
+
+int memcmp(const void* a, const void* b, std::size_t n) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+// One string instruction does the whole scan.
+void* memchr(const void* from, int value, std::size_t n) {
+  if (n == 0) return nullptr;
+  const auto* p = static_cast<const unsigned char*>(from);
+  asm("repne scasb"
+      : "+D"(p), "+c"(n)
+      : "a"(value), "m"(*static_cast<const char(*)[]>(from))
+      : "cc");
+  // The scan stops one past a match, or one past the end without one.
+  return p[-1] == static_cast<unsigned char>(value) ? const_cast<unsigned char*>(p - 1) : nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,190 @@
+#include "setfile/setfile-dos.h"
+
+namespace setfile {
+namespace {
+
+constexpr std::uint16_t kDirectory = 0x10;
+constexpr std::uint16_t kVolumeLabel = 0x08;
+
+// Bytes of the tail copied at a time.
+constexpr std::uint16_t kChunk = 2048;
+std::uint8_t chunk[kChunk];
+
+DosFailure fail(const char* subject, const char* reason, std::uint16_t error = 0) {
+  return DosFailure{subject, reason, error};
+}
+
+bool exists(const char* name) {
+  std::uint16_t attributes = 0;
+  return dos::attributes(name, attributes) == 0;
+}
+
+// Leftovers of a run that was stopped, by which step it reached.
+DosFailure leftovers(bool setExists) {
+  const bool newExists = exists(kDosNewName);
+  const bool oldExists = exists(kDosOldName);
+  if (!setExists && oldExists && newExists) {
+    return fail(kDosSetName,
+                "missing: a conversion was stopped halfway; 123SET.OLD holds 123.SET as it "
+                "was and 123SET.NEW the converted one; RENAME the one you want to 123.SET and "
+                "delete the other");
+  }
+  if (!setExists && oldExists) {
+    return fail(kDosSetName,
+                "missing: 123SET.OLD holds 123.SET as it was before a conversion that was "
+                "stopped; RENAME 123SET.OLD 123.SET and run TRELVAN again");
+  }
+  if (oldExists) {
+    return fail(kDosOldName,
+                "left by a conversion that was stopped after 123.SET was converted; it holds "
+                "123.SET as it was before; delete it or move it away, then run TRELVAN again");
+  }
+  if (newExists) {
+    return fail(kDosNewName,
+                "lock file exists: a conversion was stopped before it finished, so 123.SET "
+                "is as it was; delete 123SET.NEW and run TRELVAN again");
+  }
+  return {};
+}
+
+}  // namespace
+
+DosSetFile::~DosSetFile() {
+  if (open) dos::close(handle);
+  if (newOpen) dos::close(newHandle);
+  if (newExists) dos::remove(kDosNewName);
+}
+
+DosFailure openDosSetFile(DosSetFile& file) {
+  std::uint16_t attributes = 0;
+  const std::uint16_t error = dos::attributes(kDosSetName, attributes);
+  if (error != 0 && error != dos::kFileNotFound) {
+    return fail(kDosSetName, "cannot look it up", error);
+  }
+  if (DosFailure f = leftovers(error == 0); !f.ok()) return f;
+  if (error != 0) return fail(kDosSetName, "no such file in the current directory");
+  if ((attributes & (kDirectory | kVolumeLabel)) != 0) {
+    return fail(kDosSetName, "not a file: it is a directory");
+  }
+  if ((attributes & dos::kReadOnly) != 0) {
+    return fail(kDosSetName,
+                "read-only, so it cannot be converted; ATTRIB -R 123.SET allows the change");
+  }
+  if (const std::uint16_t e = dos::open(kDosSetName, false, file.handle); e != 0) {
+    return fail(kDosSetName, "cannot open", e);
+  }
+  file.open = true;
+  return {};
+}
+
+DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image) {
+  std::uint16_t got = 0;
+  if (const std::uint16_t e = dos::read(file.handle, image, kDosImageSize, got); e != 0) {
+    return fail(kDosSetName, "read failed", e);
+  }
+  for (std::uint16_t i = got; i < kDosImageSize; ++i) image[i] = 0;
+  return {};
+}
+
+DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& converted) {
+  converted = false;
+  if (const std::uint16_t e = dos::createNew(kDosNewName, file.newHandle); e != 0) {
+    if (e == dos::kFileExists) return leftovers(true);
+    return fail(kDosNewName, "cannot create the new file; 123.SET is unchanged", e);
+  }
+  file.newOpen = true;
+  file.newExists = true;
+  if (const std::uint16_t e = dos::write(file.newHandle, image, kDosImageSize); e != 0) {
+    return fail(kDosNewName, "write failed; 123.SET is unchanged", e);
+  }
+  // The bytes after the drivers, as they are.
+  if (const std::uint16_t e = dos::seek(file.handle, kDosImageSize); e != 0) {
+    return fail(kDosSetName, "seek failed; 123.SET is unchanged", e);
+  }
+  for (;;) {
+    std::uint16_t got = 0;
+    if (const std::uint16_t e = dos::read(file.handle, chunk, kChunk, got); e != 0) {
+      return fail(kDosSetName, "read failed; 123.SET is unchanged", e);
+    }
+    if (got == 0) break;
+    if (const std::uint16_t e = dos::write(file.newHandle, chunk, got); e != 0) {
+      return fail(kDosNewName, "write failed; 123.SET is unchanged", e);
+    }
+    if (got < kChunk) break;
+  }
+  if (const std::uint16_t e = dos::commit(file.newHandle); e != 0) {
+    return fail(kDosNewName, "commit failed; 123.SET is unchanged", e);
+  }
+  file.newOpen = false;
+  if (const std::uint16_t e = dos::close(file.newHandle); e != 0) {
+    return fail(kDosNewName, "close failed; 123.SET is unchanged", e);
+  }
+  file.open = false;
+  dos::close(file.handle);
+
+  if (const std::uint16_t e = dos::rename(kDosSetName, kDosOldName); e != 0) {
+    return fail(kDosSetName, "cannot rename it to 123SET.OLD; 123.SET is unchanged", e);
+  }
+  if (const std::uint16_t e = dos::rename(kDosNewName, kDosSetName); e != 0) {
+    if (dos::rename(kDosOldName, kDosSetName) == 0) {
+      return fail(kDosNewName, "cannot rename it to 123.SET; 123.SET is unchanged", e);
+    }
+    // Both are complete: leave them for the user rather than lose one.
+    file.newExists = false;
+    return fail(kDosSetName,
+                "missing: 123SET.OLD holds 123.SET as it was and 123SET.NEW the converted one, "
+                "and neither could be renamed; RENAME the one you want to 123.SET",
+                e);
+  }
+  file.newExists = false;
+  converted = true;
+  if (const std::uint16_t e = dos::remove(kDosOldName); e != 0) {
+    return fail(kDosOldName,
+                "warning: converted, but 123SET.OLD, which holds 123.SET as it was, could not "
+                "be deleted; delete it",
+                e);
+  }
+  return {};
+}
+
+const char* dosErrorText(std::uint16_t error) {
+  switch (error) {
+    case 2:
+      return "file not found";
+    case 3:
+      return "path not found";
+    case 4:
+      return "too many open files";
+    case 5:
+      return "access denied";
+    case 6:
+      return "invalid handle";
+    case 15:
+      return "invalid drive";
+    case 19:
+      return "disk write-protected";
+    case 21:
+      return "drive not ready";
+    case 29:
+      return "write fault";
+    case 30:
+      return "read fault";
+    case 31:
+      return "general failure";
+    case 32:
+      return "sharing violation";
+    case 33:
+      return "lock violation";
+    case 39:
+    case dos::kDiskFull:
+      return "disk full";
+    case 80:
+      return "file exists";
+    case 82:
+      return "cannot make a directory entry";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace setfile

@@ -1,0 +1,68 @@
+// 123.SET on MS-DOS: in the current directory of the default drive, read
+// into the image and replaced so that at every moment a complete old or a
+// complete new file exists.
+//
+// DOS cannot rename over a file, so a store goes: the new content into
+// 123SET.NEW (created only if it does not exist, so it is also the lock),
+// committed and closed; 123.SET renamed to 123SET.OLD; 123SET.NEW renamed
+// to 123.SET; 123SET.OLD deleted. A run that finds either name left over
+// says which file holds what and refuses to go on.
+#ifndef TRELVAN_SETFILE_SETFILE_DOS_H_
+#define TRELVAN_SETFILE_SETFILE_DOS_H_
+
+#include <cstdint>
+
+#include "platform/dos.h"
+
+namespace setfile {
+
+inline constexpr char kDosSetName[] = "123.SET";
+inline constexpr char kDosNewName[] = "123SET.NEW";
+inline constexpr char kDosOldName[] = "123SET.OLD";
+inline constexpr std::uint16_t kDosImageSize = 32768;
+
+// What went wrong: the file it is about, why, and DOS's error code (0 when
+// DOS reported none). `reason` is null when nothing went wrong.
+struct DosFailure {
+  const char* subject = nullptr;
+  const char* reason = nullptr;
+  std::uint16_t error = 0;
+  bool ok() const { return reason == nullptr; }
+};
+
+// The open 123.SET and the new file while it is being written. Going out of
+// scope closes both and deletes a new file that did not take 123.SET's
+// place.
+struct DosSetFile {
+  dos::Handle handle = 0;
+  bool open = false;
+  dos::Handle newHandle = 0;
+  bool newOpen = false;
+  bool newExists = false;
+
+  DosSetFile() = default;
+  DosSetFile(const DosSetFile&) = delete;
+  DosSetFile& operator=(const DosSetFile&) = delete;
+  ~DosSetFile();
+};
+
+// Checks for an earlier run's leftovers and for a read-only or missing
+// 123.SET, then opens it for reading.
+DosFailure openDosSetFile(DosSetFile& file);
+
+// Fills `image` (kDosImageSize bytes) with the file's first bytes, zero
+// after its end.
+DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image);
+
+// Replaces 123.SET with `image` followed by its bytes from 32,768 on. On a
+// failure 123.SET is as it was, and no new file is left. A success whose
+// last step failed (deleting 123SET.OLD) comes back as a failure with
+// `converted` set.
+DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& converted);
+
+// DOS's words for an error code.
+const char* dosErrorText(std::uint16_t error);
+
+}  // namespace setfile
+
+#endif  // TRELVAN_SETFILE_SETFILE_DOS_H_
