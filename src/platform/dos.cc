@@ -131,4 +131,60 @@ std::uint16_t attributes(const char* name, std::uint16_t& attributes) {
   return error;
 }
 
+std::uint16_t create(const char* name, Handle& handle) {
+  Registers r = with(0x3C00, 0, 0, offsetOf(name));
+  const std::uint16_t error = call(r);
+  if (error == 0) handle = r.ax;
+  return error;
+}
+
+std::uint16_t duplicateTo(Handle from, Handle to) {
+  Registers r = with(0x4600, from, to);
+  return call(r);
+}
+
+}  // namespace dos
+
+// Where execute keeps the stack pointer: DOS may change every register but
+// CS and IP while the child runs.
+extern "C" std::uint32_t trelvanSavedStack;
+std::uint32_t trelvanSavedStack;
+
+namespace dos {
+
+std::uint16_t execute(const char* program, const char* tail, std::uint8_t& status,
+                      std::uint8_t& how) {
+  std::uint16_t segment;
+  asm("movw %%ds, %0" : "=r"(segment));
+  struct [[gnu::packed]] {
+    std::uint16_t environment;  // 0: a copy of ours
+    std::uint16_t tail[2];
+    std::uint16_t fcb1[2];
+    std::uint16_t fcb2[2];
+  } block{0, {offsetOf(tail), segment}, {0x5C, segment}, {0x6C, segment}};
+  std::uint16_t ax = 0x4B00;
+  std::uint16_t bx = offsetOf(&block);
+  std::uint8_t carry;
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "movl %%esp, trelvanSavedStack\n\t"
+      "int $0x21\n\t"
+      "movw %%cs, %%bx\n\t"
+      "movw %%bx, %%ds\n\t"
+      "movw %%bx, %%es\n\t"
+      "movw %%bx, %%ss\n\t"
+      "movl trelvanSavedStack, %%esp\n\t"
+      "popl %%ebp\n\t"
+      "setc %%cl"
+      : "+a"(ax), "+b"(bx), "=c"(carry)
+      : "d"(offsetOf(program))
+      : "esi", "edi", "cc", "memory");
+  if (carry != 0) return ax;
+  Registers r = with(0x4D00);
+  call(r);
+  status = static_cast<std::uint8_t>(r.ax & 0xFF);
+  how = static_cast<std::uint8_t>(r.ax >> 8);
+  return 0;
+}
+
 }  // namespace dos

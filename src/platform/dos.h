@@ -58,6 +58,17 @@ std::uint16_t rename(const char* from, const char* to);
 std::uint16_t remove(const char* name);
 std::uint16_t attributes(const char* name, std::uint16_t& attributes);
 
+// For tools that run other programs (the tests' own), not for TRELVAN.EXE.
+// Creates or truncates a file (function 3Ch).
+std::uint16_t create(const char* name, Handle& handle);
+// Makes `to` a second handle for what `from` refers to (function 46h).
+std::uint16_t duplicateTo(Handle from, Handle to);
+// Runs `program` (a full name) with `tail` (its length byte, the text, CR)
+// and waits for it (function 4B00h); then `status` is its exit status and
+// `how` how it ended: 0 normally, 1 by Ctrl-C, 2 by a critical error.
+std::uint16_t execute(const char* program, const char* tail, std::uint8_t& status,
+                      std::uint8_t& how);
+
 }  // namespace dos
 
 #endif  // TRELVAN_PLATFORM_DOS_H_

@@ -1,0 +1,70 @@
+// CAPTURE.EXE, for the tests under DOSBox, whose shell cannot redirect
+// standard error:
+//
+//   CAPTURE ERRFILE STATUSFILE PROGRAM [ARGUMENTS]
+//
+// runs PROGRAM (a full name) with standard error going to ERRFILE, then
+// writes its exit status to STATUSFILE ("0" to "255", or "ctrl-c" or
+// "critical" when DOS ended it) and exits with the same status.
+#include <cstdint>
+
+#include "platform/dos.h"
+
+namespace {
+
+char errName[80], statusName[80], program[80];
+char tail[130];
+
+// Copies the next word of the command line into `to`.
+std::uint8_t word(const char* line, std::uint8_t at, std::uint8_t length, char* to) {
+  while (at < length && line[at] == ' ') ++at;
+  std::uint8_t n = 0;
+  while (at < length && line[at] != ' ' && n < 79) to[n++] = line[at++];
+  to[n] = '\0';
+  return at;
+}
+
+void writeText(dos::Handle handle, const char* text) {
+  std::uint16_t n = 0;
+  while (text[n] != '\0') ++n;
+  if (n > 0) dos::write(handle, text, n);
+}
+
+}  // namespace
+
+extern "C" int dosMain() {
+  std::uint8_t length = 0;
+  const char* line = dos::commandTail(length);
+  std::uint8_t at = word(line, 0, length, errName);
+  at = word(line, at, length, statusName);
+  at = word(line, at, length, program);
+  if (program[0] == '\0') {
+    writeText(dos::kStandardError, "usage: CAPTURE ERRFILE STATUSFILE PROGRAM [ARGUMENTS]\r\n");
+    return 255;
+  }
+  std::uint8_t n = 0;
+  while (at < length) tail[1 + n++] = line[at++];
+  tail[0] = static_cast<char>(n);
+  tail[1 + n] = '\r';
+
+  dos::Handle err = 0;
+  dos::Handle statusFile = 0;
+  if (dos::create(errName, err) != 0 || dos::create(statusName, statusFile) != 0 ||
+      dos::duplicateTo(err, dos::kStandardError) != 0) {
+    return 254;
+  }
+  dos::close(err);
+  std::uint8_t status = 0, how = 0;
+  if (dos::execute(program, tail, status, how) != 0) {
+    writeText(statusFile, "not run");
+    return 253;
+  }
+  char digits[4] = {static_cast<char>('0' + status / 100),
+                    static_cast<char>('0' + status / 10 % 10), static_cast<char>('0' + status % 10),
+                    '\0'};
+  const char* shown = digits;
+  while (shown[0] == '0' && shown[1] != '\0') ++shown;
+  writeText(statusFile, how == 1 ? "ctrl-c" : how == 2 ? "critical" : shown);
+  dos::close(statusFile);
+  return status;
+}
