@@ -17,35 +17,7 @@ namespace {
 using patch::kImageSize;
 using Bytes = std::vector<std::uint8_t>;
 
-// (a) Each place once among bytes like those of 8086 driver code: lead
-// bytes turn up about as often as in real code, and often start a
-// partial match.
-Bytes realisticImage() {
-  std::mt19937 random(123);
-  Bytes image(kImageSize);
-  // Opcodes common in real-mode drivers, many of them lead bytes.
-  const Bytes common = testing_images::hexBytes(
-      "00 2E 8B 89 C7 06 A4 50 58 E8 74 75 EB 26 88 05 C3 80 3C 83 C6 02 B8 CD 10 32 E4 A0 A3 "
-      "D1 E2 01 29 16 F7 E6 49 AB E9 1F CB FF 0F 19 40 42");
-  for (auto& b : image) {
-    b = random() % 3 == 0 ? static_cast<std::uint8_t>(random()) : common[random() % common.size()];
-  }
-  // 5Ah stays out, for the bound's sweeps to find nothing.
-  for (auto& b : image) b = b == 0x5A ? 0x5B : b;
-  // Keep every pattern out of the background, then put each place in once.
-  for (int slot = 0; slot < patch::kSlotCount; ++slot) {
-    const auto p = patch::patternOf(slot);
-    for (std::int32_t at; (at = patch::findFirst(patch::ConstImage(image.data(), kImageSize),
-                                                 p.data(), p.size())) != patch::kNotFound;) {
-      image[static_cast<std::size_t>(at) + 1] ^= 0x55;
-    }
-  }
-  for (int slot = 1; slot <= 10; ++slot) {
-    const Bytes p = testing_images::pattern(slot);
-    std::memcpy(image.data() + testing_images::placeOf(slot), p.data(), p.size());
-  }
-  return image;
-}
+// (a) testing_images::realisticImage().
 
 Bytes zeroImage() {
   return Bytes(kImageSize, 0);
@@ -110,7 +82,9 @@ double secondsPer(Work& w, Kind kind) {
 }
 
 Bytes imageFor(int which) {
-  return which == 0 ? realisticImage() : which == 1 ? zeroImage() : adversarialImage();
+  return which == 0   ? testing_images::realisticImage()
+         : which == 1 ? zeroImage()
+                      : adversarialImage();
 }
 
 const char* const kNames[] = {"realistic", "all_zero", "adversarial"};

@@ -1,6 +1,8 @@
 #include "images.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 
 #include "patch/patch.h"
 
@@ -60,6 +62,32 @@ Bytes sampleImage(std::size_t size) {
     const std::size_t at = placeOf(slot);
     if (at + p.size() > size) continue;
     for (std::size_t i = 0; i < p.size(); ++i) image[at + i] = p[i];
+  }
+  return image;
+}
+
+Bytes realisticImage() {
+  std::mt19937 random(123);
+  Bytes image(patch::kImageSize);
+  // Opcodes common in real-mode drivers, many of them lead bytes.
+  const Bytes common = hexBytes(
+      "00 2E 8B 89 C7 06 A4 50 58 E8 74 75 EB 26 88 05 C3 80 3C 83 C6 02 B8 CD 10 32 E4 A0 A3 "
+      "D1 E2 01 29 16 F7 E6 49 AB E9 1F CB FF 0F 19 40 42");
+  for (auto& b : image) {
+    b = random() % 3 == 0 ? static_cast<std::uint8_t>(random()) : common[random() % common.size()];
+  }
+  for (auto& b : image) b = b == 0x5A ? 0x5B : b;
+  // Keep every pattern out of the background, then put each place in once.
+  for (int slot = 0; slot < patch::kSlotCount; ++slot) {
+    const auto p = patch::patternOf(slot);
+    for (std::int32_t at; (at = patch::findFirst(patch::ConstImage(image.data(), patch::kImageSize),
+                                                 p.data(), p.size())) != patch::kNotFound;) {
+      image[static_cast<std::size_t>(at) + 1] ^= 0x55;
+    }
+  }
+  for (int slot = 1; slot <= 10; ++slot) {
+    const Bytes p = pattern(slot);
+    std::copy(p.begin(), p.end(), image.begin() + static_cast<std::ptrdiff_t>(placeOf(slot)));
   }
   return image;
 }

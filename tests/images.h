@@ -26,6 +26,11 @@ std::size_t placeOf(int slot);
 // placed once (slot 5 followed by a byte other than 07h).
 Bytes sampleImage(std::size_t size = 32768);
 
+// Each place once, as sampleImage puts them, among bytes like those of 8086
+// driver code: lead bytes turn up about as often as in real code and often
+// start a partial match. Holds no byte 5Ah.
+Bytes realisticImage();
+
 // Filler only.
 Bytes filler(std::size_t size, std::uint32_t seed = 1);
 
