@@ -174,7 +174,9 @@ TEST(Dialogue, Outcomes) {
        "123.SET: nothing to convert", false},
       {"converted already",
        [](const TempDir& d) { writeFile(d / "123.SET", convertedFile(sampleFile(), 2)); }, 3,
-       "LOTUS INSTALL", false},
+       "123.SET: converted to format 2 already; run 'trelvan --undo' first\n", false},
+      {"empty", [](const TempDir& d) { writeFile(d / "123.SET", ""); }, 3,
+       "123.SET: empty: it holds no drivers to convert", false},
       {"places missing",
        [](const TempDir& d) {
          std::string s = sampleFile();
@@ -200,30 +202,86 @@ TEST(DialoguePosix, FileKindsThatAreRefused) {
   });
 }
 
-TEST(DialoguePosix, PermissionsAreHonoured) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the folder to another user";
-  // A folder the user may not write to: the lock cannot be made.
+TEST(DialoguePosix, PermissionsAreHonouredBeforeAnythingIsAsked) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
+  constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* name;
+    mode_t folder;
+    mode_t file;
+    uid_t owner;
+    gid_t group;
+    int status;
+    std::string err;  // a part of standard error
+    bool converted;
+  };
+  const Case cases[] = {
+      {"folder not writable", 0755, 0666, kNobody, kNobody, 1,
+       "123.SET: cannot create the lock file beside it: the folder . is not writable "
+       "(Permission denied); it must be, for the file to be replaced safely; 123.SET is "
+       "unchanged\n",
+       false},
+      {"not readable", 0777, 0600, 0, 0, 1, "123.SET: cannot read it: Permission denied\n",
+       false},
+      {"read-only", 0777, 0444, kNobody, kNobody, 1,
+       "123.SET: read-only, so it cannot be converted (Permission denied); allow the change "
+       "with chmod u+w '123.SET' and run trelvan again\n",
+       false},
+      {"another user's", 0777, 0666, 0, 0, 1,
+       "123.SET: belongs to another user (uid 0), and a converted copy would belong to you; run "
+       "trelvan as that user or as root\n",
+       false},
+      {"ours, in a group we are not in", 0777, 0666, kNobody, 0, 0,
+       "123.SET: warning: converted, but the file could not keep its group (gid 0, one you are "
+       "not in); it now has your group\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / "123.SET", sampleFile());
+    ASSERT_EQ(chown((dir / "123.SET").c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(chmod((dir / "123.SET").c_str(), c.file), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), c.folder), 0);
+    testing_run::Run how;
+    how.dir = dir.path();
+    how.input = "\r3";
+    how.asNobody = true;
+    const auto r = testing_run::run(how);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+    if (c.converted) {
+      EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 3));
+      struct stat st {};
+      ASSERT_EQ(stat((dir / "123.SET").c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, kNobody);
+      EXPECT_EQ(st.st_mode & 07777, c.file);
+    } else {
+      // Refused before the checklist: nothing was asked.
+      EXPECT_EQ(r.out, "");
+      EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
+    }
+  }
+}
+
+TEST(DialoguePosix, ReportsNeedOnlyARead) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
   TempDir dir;
   writeFile(dir / "123.SET", sampleFile());
-  chmod((dir / "123.SET").c_str(), 0666);
-  testing_run::Run how;
-  how.dir = dir.path();
-  how.input = "\r3";
-  how.asNobody = true;
-  auto r = testing_run::run(how);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("123.SET.lock: cannot create the lock file: Permission denied"),
-            std::string::npos)
-      << r.err;
-  EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
-
-  // A file the user may not read.
-  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
-  ASSERT_EQ(chmod((dir / "123.SET").c_str(), 0600), 0);
-  r = testing_run::run(how);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("123.SET: cannot open: Permission denied"), std::string::npos) << r.err;
-  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+  ASSERT_EQ(chmod((dir / "123.SET").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--check"}, std::vector<std::string>{"-n", "-f", "2"}}) {
+    SCOPED_TRACE(args[0]);
+    testing_run::Run how;
+    how.dir = dir.path();
+    how.args = args;
+    how.asNobody = true;
+    const auto r = testing_run::run(how);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(Faults, EachFailingCallLeavesTheFileAsItWas) {
   };
   const Case cases[] = {
       {"getdents64", ".", 1, "EIO", 1, "trelvan: .: cannot read the directory: Input/output error"},
-      {"openat", "123.SET", 1, "EACCES", 1, "trelvan: 123.SET: cannot open: Permission denied"},
+      {"openat", "123.SET", 1, "EACCES", 1, "trelvan: 123.SET: cannot read it: Permission denied"},
       {"openat", "123.SET", 2, "EMFILE", 1, "trelvan: 123.SET: cannot open: Too many open files"},
       {"openat", "123.SET.lock", 1, "EACCES", 1,
        "trelvan: 123.SET.lock: cannot create the lock file: Permission denied"},
@@ -68,9 +68,14 @@ TEST(Faults, EachFailingCallLeavesTheFileAsItWas) {
        "unchanged"},
       {"pwrite64", "123.SET.lock", 2, "EIO", 1, "write failed: Input/output error"},
       {"pwrite64", "123.SET.lock", 3, "EFBIG", 1, "write failed: File too large"},
-      {"ftruncate", "123.SET.lock", 1, "EIO", 1, "write failed: Input/output error"},
-      {"fchown", "123.SET.lock", 1, "EIO", 1, "write failed: Input/output error"},
-      {"fchmod", "123.SET.lock", 1, "EPERM", 1, "write failed: Operation not permitted"},
+      {"ftruncate", "123.SET.lock", 1, "EIO", 1,
+       "trelvan: 123.SET.lock: cannot set its length: Input/output error; 123.SET is unchanged"},
+      {"fchown", "123.SET.lock", 1, "EIO", 1,
+       "trelvan: 123.SET.lock: cannot give the new file 123.SET's owner (uid 0): Input/output "
+       "error; 123.SET is unchanged"},
+      {"fchmod", "123.SET.lock", 1, "EPERM", 1,
+       "trelvan: 123.SET.lock: cannot give the new file 123.SET's permissions: Operation not "
+       "permitted; 123.SET is unchanged"},
       {"fsync", "123.SET.lock", 1, "EIO", 1,
        "trelvan: 123.SET.lock: fsync failed: Input/output error; 123.SET is unchanged"},
       {"fsync", "123.SET.lock", 1, "EDQUOT", 1, "fsync failed, disk full"},
@@ -85,8 +90,16 @@ TEST(Faults, EachFailingCallLeavesTheFileAsItWas) {
       {"pread64", "123.SET", 1, "EINTR", 0, ""},
       {"pwrite64", "123.SET.lock", 2, "EINTR", 0, ""},
       {"fsync", "123.SET.lock", 1, "EINTR", 0, ""},
-      // Only root may give a file away; others keep it as theirs.
-      {"fchown", "123.SET.lock", 1, "EPERM", 0, ""},
+      {"fchown", "123.SET.lock", 1, "EINTR", 0, ""},
+      {"fchmod", "123.SET.lock", 1, "EINTR", 0, ""},
+      {"ftruncate", "123.SET.lock", 1, "EINTR", 0, ""},
+      {"rename", "123.SET.lock", 1, "EINTR", 0, ""},
+      {"openat", ".", 1, "EINTR", 0, ""},
+      {"getdents64", ".", 1, "EINTR", 0, ""},
+      {"openat", "123.SET", 1, "EINTR", 0, ""},
+      // The owner is ours, but not the group: converted, with a word about it.
+      {"fchown", "123.SET.lock", 1, "EPERM", 0,
+       "trelvan: 123.SET: warning: converted, but the file could not keep its group (gid 0"},
   };
   // Long enough for a tail of two chunks: three writes in all.
   const std::string old = sampleFile(32768 + 65536 + 4000);
@@ -207,7 +220,7 @@ TEST(Faults, AReadOnlyFileSystem) {
   }
   auto r = testing_run::trelvan(ro, {"-f", "1"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("123.SET.lock: cannot create the lock file: Read-only file system"),
+  EXPECT_NE(r.err.find("123.SET: on a read-only file system, so it cannot be converted"),
             std::string::npos)
       << r.err;
   r = testing_run::trelvan(ro, {"--check"});
@@ -380,7 +393,8 @@ TEST(Faults, ThirtyAtOnceConvertOnce) {
       continue;
     }
     const bool locked = r.status == 1 && r.err.find("lock file exists") != std::string::npos;
-    const bool nothing = r.status == 3 && r.err.find("nothing to convert") != std::string::npos;
+    const bool nothing =
+        r.status == 3 && r.err.find("converted to format 2 already") != std::string::npos;
     EXPECT_TRUE(locked || nothing) << r.status << " " << r.err;
   }
   EXPECT_EQ(converts, 1);

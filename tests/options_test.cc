@@ -95,7 +95,9 @@ TEST(Options, FormatConvertsWithoutAsking) {
     // Once converted, there is nothing left for any format but 5 (slot 5).
     r = trelvan(dir.path(), {"-f", format == 1 ? "2" : "1"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_NE(r.err.find("nothing to convert"), std::string::npos);
+    EXPECT_NE(r.err.find("converted to format " + n + " already; run 'trelvan --undo' first"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
   }

@@ -1,5 +1,6 @@
 // Changing 123.SET: converting it for a format or turning it back, safely
-// stored or, in a dry run, only reported.
+// stored or, in a dry run, only reported; and the read-only report of what
+// it holds.
 #ifndef TRELVAN_APP_CONVERT_H_
 #define TRELVAN_APP_CONVERT_H_
 
@@ -16,13 +17,18 @@ struct Request {
   bool dryRun = false;  // report what would change; write nothing
 };
 
+// The checks that tell, before anything is asked or opened, whether the
+// request can succeed. Says why not on standard error and returns the exit
+// status; 0 when it can.
+int refuseEarly(const Request& request);
+
 // Loads 123.SET, changes the image and, unless a dry run, stores it safely.
 // Shows the success text or the dry run's report on standard output and
 // every problem on standard error. Returns the exit status.
 int changeSetFile(const Request& request);
 
-// The read-only report of what 123.SET holds now. Returns the exit status.
-int checkSetFile(const std::string& directory);
+// Reports what 123.SET in `directory` holds now. Returns the exit status.
+int reportSetFile(const std::string& directory);
 
 }  // namespace app
 

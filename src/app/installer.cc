@@ -6,8 +6,9 @@
 #include "app/convert.h"
 #include "app/dialogue.h"
 #include "app/messages.h"
+#include "app/status.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/errors.h"
 
 namespace app {
 namespace {
@@ -15,11 +16,20 @@ namespace {
 // Why the dialogue stopped before a format was chosen.
 platform::Key lastKey;
 
+// Every text of the dialogue ends at the start of a line.
 template <std::size_t N>
 bool show(const char (&text)[N]) {
+  setAfterEcho(false);
   if (platform::writeOutput(std::string_view(text, shownLength(text)))) return true;
   complain("standard output", platform::describeError(errno));
   return false;
+}
+
+platform::Key readKey() {
+  const platform::Key key = platform::readKeyWithEcho();
+  // On a terminal the echo leaves the cursor after the key.
+  setAfterEcho(key.status == platform::KeyStatus::Key && platform::outputIsTerminal());
+  return key;
 }
 
 // Keys that sent several bytes have no code and are refused.
@@ -39,7 +49,7 @@ void sayNoFormat() {
 int askScreenFormat() {
   for (;;) {
     if (!show(kMenuText)) return 0;
-    lastKey = platform::readKeyWithEcho();
+    lastKey = readKey();
     if (lastKey.status != platform::KeyStatus::Key) {
       sayNoFormat();
       return 0;
@@ -49,10 +59,16 @@ int askScreenFormat() {
 }
 
 int runInstaller(const std::string& directory, bool dryRun) {
+  Request request;
+  request.directory = directory;
+  request.dryRun = dryRun;
+  // A run that cannot succeed is refused before anything is asked; 123.SET
+  // is still read only once a format is chosen.
+  if (const int status = refuseEarly(request); status != kExitDone) return status;
   platform::beginKeys();
   int format = 0;
   if (show(kChecklistText)) {
-    lastKey = platform::readKeyWithEcho();
+    lastKey = readKey();
     if (lastKey.status == platform::KeyStatus::Key) {
       format = askScreenFormat();
     } else {
@@ -62,14 +78,14 @@ int runInstaller(const std::string& directory, bool dryRun) {
   platform::endKeys();
   if (format == 0) return kExitFailed;
   // The report starts on a line of its own, below the echoed key.
-  if (dryRun && !platform::writeOutput("\r\n")) {
-    complain("standard output", platform::describeError(errno));
-    return kExitFailed;
+  if (dryRun) {
+    if (!platform::writeOutput("\r\n")) {
+      complain("standard output", platform::describeError(errno));
+      return kExitFailed;
+    }
+    setAfterEcho(false);
   }
-  Request request;
-  request.directory = directory;
   request.format = format;
-  request.dryRun = dryRun;
   return changeSetFile(request);
 }
 

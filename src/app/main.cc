@@ -1,5 +1,5 @@
-#include "app/messages.h"
 #include "app/options.h"
+#include "app/status.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {

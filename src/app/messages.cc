@@ -1,16 +1,36 @@
 #include "app/messages.h"
 
+#include <cerrno>
+
 #include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/signals.h"
 
 namespace app {
+namespace {
+
+bool afterEcho = false;
+
+}  // namespace
 
 void complain(const std::string& subject, const std::string& reason) {
-  std::string line = kProgramName;
+  std::string line = afterEcho ? "\r\n" : "";
+  afterEcho = false;
+  line += kProgramName;
   line += ": ";
   if (!subject.empty()) line += subject + ": ";
   line += reason;
   line += '\n';
   platform::writeError(line);
+}
+
+void setAfterEcho(bool echo) {
+  afterEcho = echo;
+}
+
+void complainAboutOutput(int error) {
+  if (error == EPIPE) platform::endIfPipeClosed();
+  complain("standard output", platform::describeError(error));
 }
 
 }  // namespace app

@@ -8,16 +8,19 @@ namespace app {
 
 inline constexpr char kProgramName[] = "trelvan";
 
-// The program's exit statuses.
-enum ExitStatus : int {
-  kExitDone = 0,     // converted (or, without writing, would convert)
-  kExitFailed = 1,   // nothing changed; the message says why
-  kExitUsage = 2,    // bad command line
-  kExitNothing = 3,  // nothing in the file to change
-};
-
 // Writes "trelvan: subject: reason" (or "trelvan: reason" without subject).
+// After the dialogue has echoed a key on a terminal, the message starts on
+// a line of its own.
 void complain(const std::string& subject, const std::string& reason);
+
+// The cursor may be just after an echoed key (true), or is at the start of
+// a line (false).
+void setAfterEcho(bool afterEcho);
+
+// Says that standard output could not be written, unless it was a closed
+// pipe and the program ends quietly for it, as GNU tools do. `error` is the
+// write's errno.
+void complainAboutOutput(int error);
 
 }  // namespace app
 

@@ -7,8 +7,9 @@
 #include "app/convert.h"
 #include "app/installer.h"
 #include "app/messages.h"
+#include "app/status.h"
+#include "patch/patch.h"
 #include "platform/console.h"
-#include "platform/files.h"
 
 #ifndef TRELVAN_VERSION
 #define TRELVAN_VERSION "unknown"
@@ -17,7 +18,7 @@
 namespace app {
 namespace {
 
-constexpr char kHelp[] =
+constexpr char kHelpStart[] =
     "Usage: trelvan [OPTION]...\n"
     "Convert the IBM Enhanced 80-column screen drivers installed in LOTUS 123's\n"
     "123.SET (in the current directory) to a 132-column screen format.\n"
@@ -25,13 +26,9 @@ constexpr char kHelp[] =
     "Without options, trelvan shows a checklist and a menu of formats and asks\n"
     "for one key at each.\n"
     "\n"
-    "  -f, --format=N      convert to format N without asking:\n"
-    "                        1  VGA/EGA 132 columns * 25 rows (mode 23 hex)\n"
-    "                        2  VGA/EGA 132 columns * 44 rows (mode 22 hex)\n"
-    "                        3  VGA/EGA 132 columns * 28 rows (mode 24 hex)\n"
-    "                        4  Mono 132 columns * 44 rows (mode 52 hex)\n"
-    "                        5  Mono 132 columns * 25 rows (mode 50 hex)\n"
-    "                        6  Mono 132 columns * 28 rows (mode 51 hex)\n"
+    "  -f, --format=N      convert to format N without asking:\n";
+
+constexpr char kHelpRest[] =
     "  -n, --dry-run       show, place by place, what would change; write nothing\n"
     "      --check         report what 123.SET holds now; change nothing\n"
     "      --undo          turn a file converted by trelvan back into the\n"
@@ -49,6 +46,23 @@ constexpr char kHelp[] =
     "  1  failed; 123.SET is unchanged and the message says why\n"
     "  2  bad command line\n"
     "  3  nothing to change: 123.SET does not hold what this would change\n";
+
+std::string hexByte(unsigned value) {
+  const char digits[] = "0123456789ABCDEF";
+  return {digits[value >> 4 & 0xF], digits[value & 0xF]};
+}
+
+// The help, its list of formats from the format table.
+std::string help() {
+  std::string text = kHelpStart;
+  for (int f = 1; f <= patch::kFormatCount; ++f) {
+    const patch::ScreenFormat& format = patch::kFormats[f - 1];
+    text += "                        " + std::to_string(f) + "  " + format.adapter + " " +
+            std::to_string(format.columns) + " columns * " + std::to_string(format.rows) +
+            " rows (mode " + hexByte(format.mode) + " hex)\n";
+  }
+  return text + kHelpRest;
+}
 
 bool usage(const std::string& problem) {
   complain("", problem);
@@ -75,7 +89,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
     switch (c) {
       case 'f': {
         const std::string n = optarg;
-        if (n.size() != 1 || n[0] < '1' || n[0] > '6') {
+        if (n.size() != 1 || !patch::isFormat(n[0] - '0')) {
           return usage("invalid format '" + n + "': choose 1 to 6");
         }
         options.format = n[0] - '0';
@@ -130,14 +144,14 @@ int runOptions(const Options& options) {
     case Mode::Help:
     case Mode::Version: {
       const std::string text = options.mode == Mode::Help
-                                   ? std::string(kHelp)
+                                   ? help()
                                    : std::string("trelvan ") + TRELVAN_VERSION + "\n";
       if (platform::writeOutput(text)) return kExitDone;
-      complain("standard output", platform::describeError(errno));
+      complainAboutOutput(errno);
       return kExitFailed;
     }
     case Mode::Check:
-      return checkSetFile(options.directory);
+      return reportSetFile(options.directory);
     case Mode::Dialogue:
       return runInstaller(options.directory, options.dryRun);
     case Mode::Convert:

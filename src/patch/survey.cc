@@ -53,6 +53,25 @@ unsigned formatsEvidenced(const Survey& survey) {
   return formats;
 }
 
+unsigned formatsConsistent(const Survey& survey) {
+  unsigned formats = 0;
+  for (int format = 1; format <= kFormatCount; ++format) {
+    bool writesSomething = false;
+    bool fits = true;
+    for (int slot = 0; slot < kRepairSlot && fits; ++slot) {
+      const SlotSurvey& s = survey.slot[slot];
+      if (s.converted[format - 1] != kNotFound) writesSomething = true;
+      for (int other = 1; other <= kFormatCount && fits; ++other) {
+        if (s.converted[other - 1] == kNotFound) continue;
+        fits = std::memcmp(replacementFor(other, slot).data(),
+                           replacementFor(format, slot).data(), kSlots[slot].length) == 0;
+      }
+    }
+    if (writesSomething && fits) formats |= 1u << (format - 1);
+  }
+  return formats;
+}
+
 int onlyFormatIn(unsigned formats) {
   if (formats == 0 || (formats & (formats - 1)) != 0) return 0;
   return std::countr_zero(formats) + 1;
@@ -61,26 +80,20 @@ int onlyFormatIn(unsigned formats) {
 Assessment assess(const Survey& survey) {
   bool anyOriginal = false;
   bool anyConverted = false;
+  unsigned missing = 0;
   for (int slot = 0; slot < kRepairSlot; ++slot) {
     const SlotSurvey& s = survey.slot[slot];
-    // Slot 5's 80-column form is also what five of the formats leave there.
-    if (slot != kFormat5Slot && s.original != kNotFound) anyOriginal = true;
-    for (std::int32_t at : s.converted) anyConverted = anyConverted || at != kNotFound;
+    bool converted = false;
+    for (std::int32_t at : s.converted) converted = converted || at != kNotFound;
+    anyConverted = anyConverted || converted;
+    if (slot == kFormat5Slot) continue;  // what five of the formats leave there
+    if (s.original != kNotFound) anyOriginal = true;
+    if (s.original == kNotFound && !converted) missing |= 1u << slot;
   }
-  if (!anyConverted) return {anyOriginal ? Verdict::Ready : Verdict::NoDrivers, 0};
-  const int format = onlyFormatIn(formatsEvidenced(survey));
-  if (anyOriginal || format == 0) return {Verdict::Mixed, 0};
-  // Every converted place must be one that this format writes.
-  for (int slot = 0; slot < kRepairSlot; ++slot) {
-    const SlotSurvey& s = survey.slot[slot];
-    for (int other = 1; other <= kFormatCount; ++other) {
-      if (s.converted[other - 1] == kNotFound) continue;
-      const bool same = std::memcmp(replacementFor(other, slot).data(),
-                                    replacementFor(format, slot).data(), kSlots[slot].length) == 0;
-      if (!same) return {Verdict::Mixed, 0};
-    }
-  }
-  return {Verdict::Converted, format};
+  if (!anyConverted) return {anyOriginal ? Verdict::Ready : Verdict::NoDrivers, 0, 0, missing};
+  const unsigned formats = formatsConsistent(survey);
+  if (anyOriginal || formats == 0) return {Verdict::Mixed, 0, 0, missing};
+  return {Verdict::Converted, onlyFormatIn(formats), formats, missing};
 }
 
 PatchReport undoPatchSet(Image image, int format) {

@@ -28,6 +28,12 @@ Survey surveyImage(ConstImage image);
 // bit set: bit f - 1 for format f.
 unsigned formatsEvidenced(const Survey& survey);
 
+// The formats that could have written every converted place found: each
+// writes there the bytes found, and at least one of them is a place it
+// changes. Where the places that tell formats apart are missing, several
+// fit.
+unsigned formatsConsistent(const Survey& survey);
+
 // The one format in such a bit set, or 0 when it holds none or several.
 int onlyFormatIn(unsigned formats);
 
@@ -35,7 +41,11 @@ enum class Verdict { Ready, Converted, Mixed, NoDrivers };
 
 struct Assessment {
   Verdict verdict;
-  int format;  // with Converted: 1 to 6
+  int format;        // with Converted: 1 to 6, or 0 when several fit
+  unsigned formats;  // with Converted: the formats that fit
+  // The places the drivers must hold that are in neither form (bit k for
+  // slot k, as missingPlaces).
+  unsigned missing;
 };
 
 // One word on the whole image, from its survey.
@@ -43,8 +53,8 @@ Assessment assess(const Survey& survey);
 
 // Turns an image converted to `format` back into the 80-column drivers:
 // slots 10 down to 1 each put the pattern back at the first place holding
-// that format's replacement (slot 5 only in format 5; slot 11 never).
-// Reports, per slot, where it wrote.
+// that format's replacement (slot 5 only in format 5; slot 11 never), and
+// skip a place that is not there. Reports, per slot, where it wrote.
 PatchReport undoPatchSet(Image image, int format);
 
 }  // namespace patch

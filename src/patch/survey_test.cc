@@ -59,7 +59,13 @@ TEST(Assess, MixedWhenPlacesDisagree) {
     const std::size_t place = testing_images::placeOf(slot);
     std::memset(plain.data() + place, 'q', 21);
   }
-  EXPECT_EQ(assessed(plain).verdict, patch::Verdict::Mixed);
+  // Converted places that every format writes alike, the rest missing: any
+  // format fits.
+  const patch::Assessment a = assessed(plain);
+  EXPECT_EQ(a.verdict, patch::Verdict::Converted);
+  EXPECT_EQ(a.format, 0);
+  EXPECT_EQ(a.formats, 0x3Fu);
+  EXPECT_EQ(a.missing, 0x2Fu);  // slots 1 to 4 and 6
 }
 
 TEST(UndoPatchSet, GivesBackTheImageForEveryFormat) {

@@ -1,3 +1,5 @@
+#include "platform/console.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -7,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/console.h"
 #include "platform/keys.h"
+#include "platform/signals.h"
 
 namespace platform {
 namespace {
@@ -42,8 +44,6 @@ Terminal terminal{};
 unsigned char pending[64];
 std::size_t pendingLength = 0;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
-
 void restoreTerminal() {
   if (terminal.active) {
     tcsetattr(STDIN_FILENO, TCSANOW, &terminal.saved);
@@ -55,48 +55,6 @@ void enterKeyMode() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &terminal.keyMode) == 0) terminal.active = 1;
 }
 
-void setHandler(int sig, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
-}
-
-// Ends the program by the signal's own default action, terminal restored.
-void onEndingSignal(int sig) {
-  const int savedErrno = errno;
-  restoreTerminal();
-  setHandler(sig, SIG_DFL);
-  raise(sig);  // delivered as soon as this handler returns
-  errno = savedErrno;
-}
-
-void onStop(int);
-
-void onContinue(int) {
-  const int savedErrno = errno;
-  setHandler(SIGTSTP, onStop);
-  enterKeyMode();
-  errno = savedErrno;
-}
-
-// Ctrl-Z: stop with the terminal as the shell expects it.
-void onStop(int) {
-  const int savedErrno = errno;
-  restoreTerminal();
-  setHandler(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
-  // Resumed, or never stopped: a process group without a parent in the
-  // session ignores stop signals. Either way, key mode comes back.
-  setHandler(SIGTSTP, onStop);
-  enterKeyMode();
-  errno = savedErrno;
-}
-
 void restoreAtExit() {
   restoreTerminal();
 }
@@ -106,6 +64,22 @@ void echo(const unsigned char* key, std::size_t length) {
   writeAll(STDOUT_FILENO, reinterpret_cast<const char*>(key), length);
 }
 
+// Waits until standard input has something to read, for a descriptor that
+// was left non-blocking. Returns 0 or errno.
+int waitForInput(int waitMs, bool& ready) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  int r;
+  do {
+    r = poll(&p, 1, waitMs);
+  } while (r < 0 && errno == EINTR);
+  ready = r > 0;
+  return r < 0 ? errno : 0;
+}
+
+bool wouldBlock(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
 // One byte from a pipe or file.
 Key readPlainKey() {
   unsigned char byte;
@@ -113,7 +87,10 @@ Key readPlainKey() {
     const ssize_t n = read(STDIN_FILENO, &byte, 1);
     if (n == 1) break;
     if (n == 0) return Key{KeyStatus::End, false, 0, 0};
-    if (errno != EINTR) return Key{KeyStatus::Failed, false, 0, errno};
+    if (errno == EINTR) continue;
+    bool ready = false;
+    if (wouldBlock(errno) && waitForInput(-1, ready) == 0) continue;
+    return Key{KeyStatus::Failed, false, 0, errno};
   }
   echo(&byte, 1);
   return Key{KeyStatus::Key, true, byte, 0};
@@ -123,16 +100,12 @@ Key readPlainKey() {
 // Returns 1 when bytes came, 0 on time-out, -1 on end of input or an error.
 int fillPending(int waitMs, Key& failure) {
   if (waitMs >= 0) {
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    int r;
-    do {
-      r = poll(&p, 1, waitMs);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) {
-      failure = Key{KeyStatus::Failed, false, 0, errno};
+    bool ready = false;
+    if (const int e = waitForInput(waitMs, ready); e != 0) {
+      failure = Key{KeyStatus::Failed, false, 0, e};
       return -1;
     }
-    if (r == 0) return 0;
+    if (!ready) return 0;
   }
   for (;;) {
     const ssize_t n = read(STDIN_FILENO, pending + pendingLength, sizeof pending - pendingLength);
@@ -144,10 +117,11 @@ int fillPending(int waitMs, Key& failure) {
       failure = Key{KeyStatus::End, false, 0, 0};
       return -1;
     }
-    if (errno != EINTR) {
-      failure = Key{KeyStatus::Failed, false, 0, errno};
-      return -1;
-    }
+    if (errno == EINTR) continue;
+    bool ready = false;
+    if (wouldBlock(errno) && waitForInput(-1, ready) == 0) continue;
+    failure = Key{KeyStatus::Failed, false, 0, errno};
+    return -1;
   }
 }
 
@@ -205,17 +179,13 @@ void beginKeys() {
     std::atexit(restoreAtExit);
     registered = true;
   }
-  for (int sig : kEndingSignals) setHandler(sig, onEndingSignal);
-  setHandler(SIGTSTP, onStop);
-  setHandler(SIGCONT, onContinue);
+  catchSignals(restoreTerminal, enterKeyMode);
   enterKeyMode();
 }
 
 void endKeys() {
   if (!terminal.used) return;
-  for (int sig : kEndingSignals) setHandler(sig, SIG_DFL);
-  setHandler(SIGTSTP, SIG_DFL);
-  setHandler(SIGCONT, SIG_DFL);
+  releaseSignals();
   restoreTerminal();
   terminal.used = false;
   pendingLength = 0;

@@ -1,9 +1,11 @@
+#include "platform/console.h"
+
 #include <conio.h>
 #include <windows.h>
 
 #include <cerrno>
 
-#include "platform/console.h"
+#include "platform/signals.h"
 
 namespace platform {
 namespace {
@@ -59,9 +61,11 @@ bool outputIsTerminal() {
 void beginKeys() {
   fromConsole = isConsole(STD_INPUT_HANDLE);
   scanCodeNext = false;
+  if (fromConsole) catchSignals(nullptr, nullptr);
 }
 
 void endKeys() {
+  if (fromConsole) releaseSignals();
   fromConsole = false;
 }
 
@@ -71,10 +75,8 @@ Key readKeyWithEcho() {
     // scan code, one call each, as DOS does. Ctrl-C arrives as 03h.
     const int c = _getch();
     const auto byte = static_cast<unsigned char>(c);
-    if (byte == 0x03) {
-      // Ctrl-C at a prompt ends the program, as the console's break would.
-      ExitProcess(STATUS_CONTROL_C_EXIT);
-    }
+    // Ctrl-C at a prompt ends the program, as the console's break would.
+    if (byte == 0x03) endByInterrupt();
     const bool scanCode = scanCodeNext;
     scanCodeNext = byte == 0x00 || byte == 0xE0;
     if (!scanCode && !scanCodeNext && (byte == '\r' || (byte >= 0x20 && byte < 0x7F))) {

@@ -1,15 +1,12 @@
+#include "platform/files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-
-#include "platform/files.h"
 
 namespace platform {
 namespace {
@@ -25,40 +22,42 @@ FileKind kindOf(mode_t mode) {
 
 void fill(const struct stat& st, FileInfo& info) {
   info.kind = kindOf(st.st_mode);
-  info.size = static_cast<std::uint64_t>(st.st_size);
   info.mode = st.st_mode & 07777;
   info.uid = st.st_uid;
   info.gid = st.st_gid;
-  info.device = st.st_dev;
-  info.inode = st.st_ino;
 }
 
-sigset_t terminationSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGQUIT);
-  sigaddset(&set, SIGHUP);
-  sigaddset(&set, SIGTERM);
-  return set;
+// Calls `call` again while it fails with EINTR; returns 0 or its errno.
+template <typename Call>
+int retried(Call call) {
+  for (;;) {
+    if (call() == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
 }
 
 }  // namespace
 
 int listDirectory(const std::string& dir, std::vector<std::string>& names) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return errno;
-  names.clear();
+  // An interrupted opendir or readdir starts the listing over.
   for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(d);
-    if (entry == nullptr) break;
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    names.emplace_back(entry->d_name);
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    names.clear();
+    for (;;) {
+      errno = 0;
+      const dirent* entry = readdir(d);
+      if (entry == nullptr) break;
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+      names.emplace_back(entry->d_name);
+    }
+    const int error = errno;
+    closedir(d);
+    if (error != EINTR) return error;
   }
-  const int error = errno;
-  closedir(d);
-  return error;
 }
 
 int inspect(const std::string& path, FileInfo& info, bool& isLink) {
@@ -67,21 +66,6 @@ int inspect(const std::string& path, FileInfo& info, bool& isLink) {
   isLink = S_ISLNK(st.st_mode);
   if (isLink && stat(path.c_str(), &st) != 0) return errno;
   fill(st, info);
-  return 0;
-}
-
-int resolve(const std::string& path, std::string& resolved) {
-  char* r = realpath(path.c_str(), nullptr);
-  if (r == nullptr) return errno;
-  resolved = r;
-  std::free(r);
-  return 0;
-}
-
-int currentDirectory(std::string& dir) {
-  char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return errno;
-  dir = buffer;
   return 0;
 }
 
@@ -137,26 +121,55 @@ int writeAt(Fd fd, std::uint64_t offset, const void* buffer, std::size_t length)
 }
 
 int setLength(Fd fd, std::uint64_t length) {
-  int r;
-  do {
-    r = ftruncate(fd, static_cast<off_t>(length));
-  } while (r != 0 && errno == EINTR);
-  return r != 0 ? errno : 0;
+  return retried([&] { return ftruncate(fd, static_cast<off_t>(length)); });
 }
 
-int copyOwnerAndMode(Fd fd, const FileInfo& like) {
-  // Only a privileged user may give the file away; others keep it as theirs.
-  if (fchown(fd, like.uid, like.gid) != 0 && errno != EPERM) return errno;
-  if (fchmod(fd, like.mode) != 0) return errno;
+int copyMode(Fd fd, const FileInfo& like) {
+  return retried([&] { return fchmod(fd, like.mode); });
+}
+
+int copyOwner(Fd fd, const FileInfo& like, bool& groupKept) {
+  groupKept = true;
+  const int error = retried([&] { return fchown(fd, like.uid, like.gid); });
+  if (error != EPERM) return error;
+  // Only a privileged user may give a file away. The new file is ours, so
+  // the owner is kept only when the old file was ours too; then it is just
+  // the group, one we do not belong to.
+  if (like.uid != geteuid()) return EPERM;
+  groupKept = false;
   return 0;
 }
 
+bool canKeepOwner(const FileInfo& like) {
+  return geteuid() == 0 || like.uid == geteuid();
+}
+
+int checkAccess(const std::string& path, bool write) {
+  return retried([&] {
+    return faccessat(AT_FDCWD, path.c_str(), write ? R_OK | W_OK : R_OK, AT_EACCESS);
+  });
+}
+
+int checkFolderWritable(const std::string& dir) {
+  return retried([&] { return faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS); });
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string allowWritingHint(const std::string& path) {
+  return "chmod u+w '" + path + "'";
+}
+
 int syncFile(Fd fd) {
-  int r;
-  do {
-    r = fsync(fd);
-  } while (r != 0 && errno == EINTR);
-  return r != 0 ? errno : 0;
+#ifdef F_FULLFSYNC
+  // macOS: fsync leaves the data in the drive's cache; this flushes it.
+  // Where the file system cannot, fsync is as far as it goes.
+  if (fcntl(fd, F_FULLFSYNC) == 0) return 0;
+#endif
+  return retried([&] { return fsync(fd); });
 }
 
 int closeFile(Fd& fd) {
@@ -168,11 +181,11 @@ int closeFile(Fd& fd) {
 }
 
 int replaceFile(const std::string& from, const std::string& to) {
-  return rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
+  return retried([&] { return rename(from.c_str(), to.c_str()); });
 }
 
 int removeFile(const std::string& path) {
-  return unlink(path.c_str()) != 0 ? errno : 0;
+  return retried([&] { return unlink(path.c_str()); });
 }
 
 int syncDirectory(const std::string& dir) {
@@ -187,35 +200,6 @@ int syncDirectory(const std::string& dir) {
   if (error == EINVAL || error == ENOTSUP) error = 0;
   const int closeError = closeFile(fd);
   return error != 0 ? error : closeError;
-}
-
-void holdTermination() {
-  const sigset_t set = terminationSignals();
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-}
-
-void releaseTermination() {
-  const sigset_t set = terminationSignals();
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
-
-std::string describeError(int error) {
-  return std::strerror(error);
-}
-
-bool diskFull(int error) {
-  return error == ENOSPC || error == EDQUOT;
-}
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == ".") return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-std::string parentOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace platform

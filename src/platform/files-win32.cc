@@ -1,9 +1,11 @@
+#include "platform/files.h"
+
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace platform {
 namespace {
@@ -86,20 +88,8 @@ int inspect(const std::string& path, FileInfo& info, bool& isLink) {
   isLink = false;
   info = FileInfo{};
   info.kind = kindOfAttributes(data.dwFileAttributes);
-  info.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  info.mode = data.dwFileAttributes;
   return 0;
-}
-
-int resolve(const std::string& path, std::string& resolved) {
-  char buffer[MAX_PATH];
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-  if (n == 0 || n >= sizeof buffer) return n == 0 ? lastError() : ENAMETOOLONG;
-  resolved.assign(buffer, n);
-  return 0;
-}
-
-int currentDirectory(std::string& dir) {
-  return resolve(".", dir);
 }
 
 int openForReading(const std::string& path, Fd& fd) {
@@ -129,10 +119,7 @@ int inspectOpen(Fd fd, FileInfo& info) {
   BY_HANDLE_FILE_INFORMATION data;
   if (!GetFileInformationByHandle(h, &data)) return lastError();
   info.kind = kindOfAttributes(data.dwFileAttributes);
-  info.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   info.mode = data.dwFileAttributes;
-  info.device = data.dwVolumeSerialNumber;
-  info.inode = (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow;
   return 0;
 }
 
@@ -187,9 +174,45 @@ int setLength(Fd fd, std::uint64_t length) {
   return 0;
 }
 
-int copyOwnerAndMode(Fd, const FileInfo&) {
+int copyMode(Fd fd, const FileInfo& like) {
+  // The attributes that say how the file is shown and backed up; read-only
+  // files are refused before this.
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  FILE_BASIC_INFO basic{};  // zero times: left as they are
+  basic.FileAttributes = (like.mode & kKept) != 0 ? like.mode & kKept : FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(handleOf(fd), FileBasicInfo, &basic, sizeof basic)
+             ? 0
+             : lastError();
+}
+
+int copyOwner(Fd, const FileInfo&, bool& groupKept) {
   // The new file takes the folder's inherited permissions, as 123.SET did.
+  groupKept = true;
   return 0;
+}
+
+bool canKeepOwner(const FileInfo&) {
+  return true;
+}
+
+int checkAccess(const std::string& path, bool write) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return lastError();
+  return write && (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? EACCES : 0;
+}
+
+int checkFolderWritable(const std::string&) {
+  // Only creating a file there tells; the lock file does.
+  return 0;
+}
+
+bool exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string allowWritingHint(const std::string& path) {
+  return "attrib -r \"" + path + "\"";
 }
 
 int syncFile(Fd fd) {
@@ -216,34 +239,6 @@ int removeFile(const std::string& path) {
 int syncDirectory(const std::string&) {
   // MOVEFILE_WRITE_THROUGH has already put the rename on disk.
   return 0;
-}
-
-void holdTermination() {
-  SetConsoleCtrlHandler(nullptr, TRUE);
-}
-
-void releaseTermination() {
-  SetConsoleCtrlHandler(nullptr, FALSE);
-}
-
-std::string describeError(int error) {
-  return std::strerror(error);
-}
-
-bool diskFull(int error) {
-  return error == ENOSPC;
-}
-
-std::string joinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == ".") return name;
-  const char last = dir.back();
-  return last == '/' || last == '\\' || last == ':' ? dir + name : dir + "\\" + name;
-}
-
-std::string parentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  if (slash == std::string::npos) return ".";
-  return path.substr(0, slash == 0 ? 1 : slash);
 }
 
 }  // namespace platform

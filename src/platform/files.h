@@ -1,7 +1,8 @@
 // The operating system's file services as the set-file code needs them.
 //
 // Every call returns 0 on success or an errno value on failure; nothing is
-// thrown. Calls that move bytes retry interrupted system calls and continue
+// thrown. Every call retries what an interrupted system call left undone
+// (but close, which is never made twice), and calls that move bytes continue
 // short transfers, so a partial result only ever means end of file.
 #ifndef TRELVAN_PLATFORM_FILES_H_
 #define TRELVAN_PLATFORM_FILES_H_
@@ -24,12 +25,10 @@ enum class FileKind { Regular, Directory, Fifo, Device, Socket, Other };
 
 struct FileInfo {
   FileKind kind = FileKind::Other;
-  std::uint64_t size = 0;
-  std::uint32_t mode = 0;  // permission bits
-  std::uint32_t uid = 0;
+  // POSIX: the permission bits; Windows: the file's attributes.
+  std::uint32_t mode = 0;
+  std::uint32_t uid = 0;  // POSIX only
   std::uint32_t gid = 0;
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
 };
 
 // The names in directory `dir` (without "." and "..").
@@ -38,12 +37,6 @@ int listDirectory(const std::string& dir, std::vector<std::string>& names);
 // Information on `path`, following symbolic links; `isLink` tells whether
 // path itself is a symbolic link.
 int inspect(const std::string& path, FileInfo& info, bool& isLink);
-
-// The absolute path with every symbolic link resolved.
-int resolve(const std::string& path, std::string& resolved);
-
-// The absolute path of the current directory.
-int currentDirectory(std::string& dir);
 
 // Opens an existing file for reading without blocking on FIFOs or devices.
 int openForReading(const std::string& path, Fd& fd);
@@ -57,8 +50,24 @@ int readAt(Fd fd, std::uint64_t offset, void* buffer, std::size_t length, std::s
 // Writes all `length` bytes at `offset`.
 int writeAt(Fd fd, std::uint64_t offset, const void* buffer, std::size_t length);
 int setLength(Fd fd, std::uint64_t length);
-// Gives fd the permission bits, and where allowed the owner, of `like`.
-int copyOwnerAndMode(Fd fd, const FileInfo& like);
+// Gives fd the permission bits (on Windows: the attributes) of `like`.
+int copyMode(Fd fd, const FileInfo& like);
+// Gives fd the owner and group of `like`. Fails (EPERM) when the owner
+// cannot be given; `groupKept` is false when only the group could not be.
+int copyOwner(Fd fd, const FileInfo& like, bool& groupKept);
+// False when copyOwner would fail: the file is another user's and we are
+// not privileged.
+bool canKeepOwner(const FileInfo& like);
+
+// 0 when this user may read (and, with `write`, change) the file at path;
+// otherwise the errno that says why not (EACCES, EROFS …).
+int checkAccess(const std::string& path, bool write);
+// 0 when this user may create files in `dir`.
+int checkFolderWritable(const std::string& dir);
+// True when `path` names anything at all, a dangling link included.
+bool exists(const std::string& path);
+// The command that lets this user change the file at path.
+std::string allowWritingHint(const std::string& path);
 int syncFile(Fd fd);
 int closeFile(Fd& fd);
 
@@ -67,22 +76,6 @@ int replaceFile(const std::string& from, const std::string& to);
 int removeFile(const std::string& path);
 // Makes the directory's entries (a rename into it) durable.
 int syncDirectory(const std::string& dir);
-
-// Holds back the signals that would end the program (interrupt, quit,
-// hang-up, terminate) until releaseTermination(); a signal that arrives in
-// between takes effect on release.
-void holdTermination();
-void releaseTermination();
-
-// The system's text for an error value.
-std::string describeError(int error);
-// True for the error values that mean the disk (or the user's quota) is full.
-bool diskFull(int error);
-
-// `name` inside directory `dir` ("." or "" for the current one).
-std::string joinPath(const std::string& dir, const std::string& name);
-// The directory that holds `path`.
-std::string parentOf(const std::string& path);
 
 }  // namespace platform
 

@@ -1,16 +1,16 @@
+#include "platform/process.h"
+
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/process.h"
+#include "platform/signals.h"
 
 namespace platform {
 
 void prepareProcess() {
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
+  prepareSignals();
   // A standard stream that was closed would otherwise be the descriptor the
   // next open returns, and the lock file could end up as standard output.
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

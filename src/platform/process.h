@@ -4,9 +4,8 @@
 
 namespace platform {
 
-// Makes a closed output pipe and an exceeded file-size limit come back as
-// errors from the write that meets them instead of ending the program, and
-// puts /dev/null in place of a standard stream that is closed.
+// Readies the process at start: the signals' start-up settings, and
+// /dev/null in place of a standard stream that is closed.
 void prepareProcess();
 
 }  // namespace platform

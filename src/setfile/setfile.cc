@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/signals.h"
 
 namespace setfile {
 namespace {
 
+using patch::kImageSize;
 using platform::FileKind;
 
 // Bytes of the tail copied at a time; memory stays flat whatever the size.
@@ -27,6 +33,12 @@ Failure fail(Problem problem, int error, const std::string& path) {
   f.problem = problem;
   f.error = error;
   f.path = path;
+  return f;
+}
+
+Failure notRegular(const std::string& path, FileKind kind) {
+  Failure f = fail(Problem::NotRegular, 0, path);
+  f.kind = kind;
   return f;
 }
 
@@ -65,24 +77,54 @@ Failure copyTail(SetFile& file, std::uint64_t& length) {
 Failure openBytes(SetFile& file) {
   platform::closeFile(file.fd);
   if (const int e = platform::openForReading(file.path, file.fd); e != 0) {
-    return fail(Problem::CannotOpen, e, file.shown);
+    return fail(e == EACCES ? Problem::NotReadable : Problem::CannotOpen, e, file.shown);
   }
   platform::FileInfo opened;
   if (const int e = platform::inspectOpen(file.fd, opened); e != 0) {
     return fail(Problem::CannotOpen, e, file.shown);
   }
-  if (opened.kind != FileKind::Regular) {
-    Failure f = fail(Problem::NotRegular, 0, file.shown);
-    f.kind = opened.kind;
-    return f;
-  }
+  if (opened.kind != FileKind::Regular) return notRegular(file.shown, opened.kind);
   file.info = opened;
   return {};
 }
 
 }  // namespace
 
-Failure openSetFile(const std::string& directory, SetFile& file) {
+SetFile::SetFile(SetFile&& other) noexcept {
+  *this = std::move(other);
+}
+
+SetFile& SetFile::operator=(SetFile&& other) noexcept {
+  if (this == &other) return *this;
+  release();
+  shown = std::move(other.shown);
+  path = std::move(other.path);
+  home = std::move(other.home);
+  lockPath = std::move(other.lockPath);
+  lockShown = std::move(other.lockShown);
+  info = other.info;
+  length = other.length;
+  fd = std::exchange(other.fd, platform::kNoFd);
+  lockFd = std::exchange(other.lockFd, platform::kNoFd);
+  locked = std::exchange(other.locked, false);
+  holding = std::exchange(other.holding, false);
+  return *this;
+}
+
+SetFile::~SetFile() {
+  release();
+}
+
+void SetFile::release() {
+  platform::closeFile(fd);
+  platform::closeFile(lockFd);
+  if (locked) platform::removeFile(lockPath);
+  locked = false;
+  if (holding) platform::releaseTermination();
+  holding = false;
+}
+
+Failure findSetFile(const std::string& directory, SetFile& file) {
   file = SetFile{};
   const std::string dir = directory.empty() ? "." : directory;
 
@@ -108,11 +150,7 @@ Failure openSetFile(const std::string& directory, SetFile& file) {
   if (const int e = platform::inspect(file.shown, file.info, isLink); e != 0) {
     return fail(e == ENOENT ? Problem::DanglingLink : Problem::CannotOpen, e, file.shown);
   }
-  if (file.info.kind != FileKind::Regular) {
-    Failure f = fail(Problem::NotRegular, 0, file.shown);
-    f.kind = file.info.kind;
-    return f;
-  }
+  if (file.info.kind != FileKind::Regular) return notRegular(file.shown, file.info.kind);
   // A link stays a link: the new bytes replace the file it points to.
   file.path = file.shown;
   if (isLink) {
@@ -123,12 +161,45 @@ Failure openSetFile(const std::string& directory, SetFile& file) {
   file.home = isLink ? platform::parentOf(file.path) : dir;
   file.lockPath = file.path + ".lock";
   file.lockShown = isLink ? file.lockPath : file.shown + ".lock";
+  return {};
+}
 
+Failure checkSetFile(const std::string& directory, Intent intent) {
+  SetFile file;
+  if (Failure f = findSetFile(directory, file); !f.ok()) return f;
+  if (const int e = platform::checkAccess(file.path, false); e != 0) {
+    return fail(e == EACCES ? Problem::NotReadable : Problem::CannotOpen, e, file.shown);
+  }
+  if (intent == Intent::Read) return {};
+  if (const int e = platform::checkAccess(file.path, true); e != 0) {
+    return fail(Problem::ReadOnly, e, file.shown);
+  }
+  if (!platform::canKeepOwner(file.info)) {
+    Failure f = fail(Problem::NotOwner, EPERM, file.shown);
+    f.owner = file.info.uid;
+    return f;
+  }
+  if (const int e = platform::checkFolderWritable(file.home); e != 0) {
+    Failure f = fail(Problem::FolderNotWritable, e, file.shown);
+    f.where = file.home;
+    return f;
+  }
+  if (lockLeftOver(file)) return fail(Problem::LockExists, EEXIST, file.lockShown);
+  return {};
+}
+
+bool lockLeftOver(const SetFile& file) {
+  return platform::exists(file.lockPath);
+}
+
+Failure openSetFile(const std::string& directory, SetFile& file) {
+  if (Failure f = findSetFile(directory, file); !f.ok()) return f;
   return openBytes(file);
 }
 
 Failure lockSetFile(SetFile& file) {
-  platform::holdTermination();
+  if (!file.holding) platform::holdTermination();
+  file.holding = true;
   if (const int e = platform::createExclusive(file.lockPath, file.lockFd); e != 0) {
     return fail(e == EEXIST ? Problem::LockExists : Problem::CannotLock, e, file.lockShown);
   }
@@ -144,6 +215,7 @@ Failure loadSetFile(SetFile& file, SetFileImage& image) {
     return fail(Problem::ReadFailed, e, file.shown);
   }
   std::memset(image.bytes + got, 0, kImageSize - got);
+  file.length = got;
   return {};
 }
 
@@ -154,10 +226,16 @@ Failure storeSetFile(SetFile& file, const SetFileImage& image) {
   std::uint64_t length = kImageSize;
   if (Failure f = copyTail(file, length); !f.ok()) return f;
   if (const int e = platform::setLength(file.lockFd, length); e != 0) {
-    return fail(Problem::WriteFailed, e, file.lockShown);
+    return fail(Problem::LengthFailed, e, file.lockShown);
   }
-  if (const int e = platform::copyOwnerAndMode(file.lockFd, file.info); e != 0) {
-    return fail(Problem::WriteFailed, e, file.lockShown);
+  bool groupKept = true;
+  if (const int e = platform::copyOwner(file.lockFd, file.info, groupKept); e != 0) {
+    Failure f = fail(Problem::OwnerFailed, e, file.lockShown);
+    f.owner = file.info.uid;
+    return f;
+  }
+  if (const int e = platform::copyMode(file.lockFd, file.info); e != 0) {
+    return fail(Problem::ModeFailed, e, file.lockShown);
   }
   if (const int e = platform::syncFile(file.lockFd); e != 0) {
     return fail(Problem::SyncFailed, e, file.lockShown);
@@ -174,21 +252,17 @@ Failure storeSetFile(SetFile& file, const SetFileImage& image) {
   if (const int e = platform::syncDirectory(file.home); e != 0) {
     return fail(Problem::NotDurable, e, file.shown);
   }
-  return {};
-}
-
-void closeSetFile(SetFile& file) {
-  platform::closeFile(file.fd);
-  platform::closeFile(file.lockFd);
-  if (file.locked) {
-    platform::removeFile(file.lockPath);
-    file.locked = false;
+  if (!groupKept) {
+    Failure f = fail(Problem::GroupNotKept, EPERM, file.shown);
+    f.owner = file.info.gid;
+    return f;
   }
-  platform::releaseTermination();
+  return {};
 }
 
 std::string describe(const Failure& f) {
   const std::string reason = f.error != 0 ? platform::describeError(f.error) : std::string();
+  const std::string id = std::to_string(f.owner);
   switch (f.problem) {
     case Problem::None:
       return "ok";
@@ -214,17 +288,40 @@ std::string describe(const Failure& f) {
       return "cannot read the directory: " + reason;
     case Problem::CannotOpen:
       return "cannot open: " + reason;
+    case Problem::NotReadable:
+      return "cannot read it: " + reason;
+    case Problem::ReadOnly:
+      if (f.error == EROFS) {
+        return "on a read-only file system, so it cannot be converted; mount it for writing, "
+               "or copy the folder to one that is writable";
+      }
+      return "read-only, so it cannot be converted (" + reason + "); allow the change with " +
+             platform::allowWritingHint(f.path) + " and run trelvan again";
+    case Problem::NotOwner:
+      return "belongs to another user (uid " + id +
+             "), and a converted copy would belong to you; run trelvan as that user or as root";
+    case Problem::FolderNotWritable:
+      return "cannot create the lock file beside it: the folder " + f.where +
+             " is not writable (" + reason + "); it must be, for the file to be replaced safely";
     case Problem::LockExists:
       return "lock file exists: another trelvan may be converting this file, or one was "
              "stopped before it finished; if no trelvan is running, delete the lock file and "
              "try again";
     case Problem::CannotLock:
-      return "cannot create the lock file: " + reason;
+      return "cannot create the lock file: " + reason + "; the folder must be writable";
     case Problem::ReadFailed:
       return "read failed: " + reason;
     case Problem::WriteFailed:
       return (platform::diskFull(f.error) ? "write failed, disk full: " : "write failed: ") +
              reason;
+    case Problem::LengthFailed:
+      return (platform::diskFull(f.error) ? "cannot set its length, disk full: "
+                                          : "cannot set its length: ") +
+             reason;
+    case Problem::ModeFailed:
+      return "cannot give the new file 123.SET's permissions: " + reason;
+    case Problem::OwnerFailed:
+      return "cannot give the new file 123.SET's owner (uid " + id + "): " + reason;
     case Problem::SyncFailed:
       return (platform::diskFull(f.error) ? "fsync failed, disk full: " : "fsync failed: ") +
              reason;
@@ -234,6 +331,9 @@ std::string describe(const Failure& f) {
       return "converted, but the directory could not be synced, so the change may be lost "
              "if the system stops now: " +
              reason;
+    case Problem::GroupNotKept:
+      return "converted, but the file could not keep its group (gid " + id +
+             ", one you are not in); it now has your group";
   }
   return reason;
 }

@@ -30,7 +30,7 @@ setfile::Failure convertOnce(const std::string& dir, setfile::SetFileImage& imag
     image.bytes[0] ^= 0xFF;
     f = setfile::storeSetFile(file, image);
   }
-  setfile::closeSetFile(file);
+
   return f;
 }
 
@@ -65,9 +65,9 @@ TEST(SetFile, ZeroFillsAShortFile) {
   static setfile::SetFileImage image;
   std::memset(image.bytes, 0xEE, sizeof image.bytes);
   ASSERT_TRUE(setfile::loadSetFile(file, image).ok());
-  setfile::closeSetFile(file);
+
   EXPECT_EQ(image.bytes[9], 0x55);
-  for (std::size_t i = 10; i < setfile::kImageSize; ++i) ASSERT_EQ(image.bytes[i], 0) << i;
+  for (std::size_t i = 10; i < patch::kImageSize; ++i) ASSERT_EQ(image.bytes[i], 0) << i;
 }
 
 TEST(SetFile, ALinkStaysALinkAndItsTargetChanges) {
@@ -125,7 +125,7 @@ TEST(SetFile, FindsTheOneNameInAnyCase) {
     for (const auto& name : c.names) writeFile(dir / name, "x");
     setfile::SetFile file;
     const setfile::Failure f = setfile::openSetFile(dir.path(), file);
-    setfile::closeSetFile(file);
+
     EXPECT_EQ(f.problem, c.problem) << (c.names.empty() ? "(none)" : c.names[0]);
     if (f.ok()) {
       EXPECT_EQ(file.shown, dir / c.names[0]);
