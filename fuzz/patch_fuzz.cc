@@ -23,7 +23,7 @@ __attribute__((no_sanitize("address", "undefined", "coverage"))) void plainApply
     const patch::PatchSlot& s = patch::kSlots[slot];
     const std::uint8_t* replacement = patch::replacementFor(format, slot).data();
     for (std::size_t p = 0; p <= kImageSize - s.length; ++p) {
-      if (image[p] != s.lead) continue;
+      if (image[p] != s.pattern[0]) continue;
       std::size_t i = 0;
       while (i < s.length && image[p + i] == s.pattern[i]) ++i;
       if (i == s.length) {

@@ -104,6 +104,18 @@ TEST(DialoguePosix, AClosedOrEmptyStandardInputIsNoInput) {
   }
 }
 
+TEST(DialoguePosix, ANonBlockingPipeIsWaitedFor) {
+  TempDir dir;
+  writeFile(dir / "123.SET", sampleFile());
+  testing_run::Run how;
+  how.dir = dir.path();
+  how.input = "\r4";
+  how.nonBlockingInput = true;
+  const auto r = testing_run::run(how);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 4));
+}
+
 TEST(Dialogue, FileLengths) {
   // Short files grow to 32,768 bytes with zeros; longer ones keep their tail.
   for (std::size_t length : {std::size_t{0}, std::size_t{5000}, std::size_t{32768},
@@ -221,8 +233,7 @@ TEST(DialoguePosix, PermissionsAreHonouredBeforeAnythingIsAsked) {
        "(Permission denied); it must be, for the file to be replaced safely; 123.SET is "
        "unchanged\n",
        false},
-      {"not readable", 0777, 0600, 0, 0, 1, "123.SET: cannot read it: Permission denied\n",
-       false},
+      {"not readable", 0777, 0600, 0, 0, 1, "123.SET: cannot read it: Permission denied\n", false},
       {"read-only", 0777, 0444, kNobody, kNobody, 1,
        "123.SET: read-only, so it cannot be converted (Permission denied); allow the change "
        "with chmod u+w '123.SET' and run trelvan again\n",

@@ -88,10 +88,10 @@ std::string shownPath(const std::string& posixPath) {
   return path;
 }
 
-Result run(const Run& how) {
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe");
+namespace {
+
+// The command line that runs trelvan as `how` asks.
+std::vector<std::string> commandFor(const Run& how) {
   std::vector<std::string> argv = how.wrapper;
   if (how.asNobody) {
     argv.insert(argv.end(),
@@ -101,58 +101,57 @@ Result run(const Run& how) {
   if (!runner.empty()) argv.push_back(runner);
   argv.push_back(fromEnvironment("TRELVAN_TEST_PROGRAM", TRELVAN_BINARY));
   argv.insert(argv.end(), how.args.begin(), how.args.end());
+  return argv;
+}
 
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) {
-    if (chdir(how.dir.c_str()) != 0) _exit(126);
-    if (how.closeInput) {
-      close(STDIN_FILENO);
-    } else if (!how.inputFile.empty()) {
-      const int file = open(how.inputFile.c_str(), O_RDONLY);
-      if (file < 0) _exit(126);
-      dup2(file, STDIN_FILENO);
-    } else if (how.input) {
-      dup2(in[0], STDIN_FILENO);
-    } else {
-      const int null = open("/dev/null", O_RDONLY);
-      dup2(null, STDIN_FILENO);
-    }
-    if (how.output == Run::Output::Closed) {
-      close(STDOUT_FILENO);
-    } else if (how.output == Run::Output::BrokenPipe) {
-      int broken[2];
-      if (pipe(broken) != 0) _exit(126);
-      close(broken[0]);
-      dup2(broken[1], STDOUT_FILENO);
-      close(broken[1]);
-    } else {
-      dup2(out[1], STDOUT_FILENO);
-    }
-    dup2(err[1], STDERR_FILENO);
-    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+// In the child: the folder and standard streams `how` asks for, then exec.
+[[noreturn]] void startChild(const Run& how, const std::vector<std::string>& argv, const int in[2],
+                             const int out[2], const int err[2]) {
+  if (chdir(how.dir.c_str()) != 0) _exit(126);
+  if (how.closeInput) {
+    close(STDIN_FILENO);
+  } else if (!how.inputFile.empty()) {
+    const int file = open(how.inputFile.c_str(), O_RDONLY);
+    if (file < 0) _exit(126);
+    dup2(file, STDIN_FILENO);
+  } else if (how.input) {
+    dup2(in[0], STDIN_FILENO);
+    if (how.nonBlockingInput) fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK);
+  } else {
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
   }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  signal(SIGPIPE, SIG_IGN);
+  if (how.output == Run::Output::Closed) {
+    close(STDOUT_FILENO);
+  } else if (how.output == Run::Output::BrokenPipe) {
+    int broken[2];
+    if (pipe(broken) != 0) _exit(126);
+    close(broken[0]);
+    dup2(broken[1], STDOUT_FILENO);
+    close(broken[1]);
+  } else {
+    dup2(out[1], STDOUT_FILENO);
+  }
+  dup2(err[1], STDERR_FILENO);
+  for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
 
-  const std::string input = how.input.value_or("");
+// In the parent: feeds `input` to the child and collects what it writes
+// until both its outputs close.
+void exchange(const std::string& input, int inFd, int outFd, int errFd, Result& result) {
   std::size_t written = 0;
-  int inFd = in[1];
   if (written == input.size()) {
     close(inFd);
     inFd = -1;
   }
-  Result result;
   int open = 2;
   while (open > 0 || inFd >= 0) {
-    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
+    pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
     if (poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("poll");
@@ -165,7 +164,7 @@ Result run(const Run& how) {
         (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
       } else {
         close(fds[i].fd);
-        (i == 0 ? out[0] : err[0]) = -1;
+        (i == 0 ? outFd : errFd) = -1;
         --open;
       }
     }
@@ -178,6 +177,27 @@ Result run(const Run& how) {
       }
     }
   }
+}
+
+}  // namespace
+
+Result run(const Run& how) {
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
+  const std::vector<std::string> argv = commandFor(how);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) startChild(how, argv, in, out, err);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+  // Late enough that a non-blocking reader finds nothing at first.
+  if (how.nonBlockingInput) usleep(100 * 1000);
+
+  Result result;
+  exchange(how.input.value_or(""), in[1], out[0], err[0], result);
   int status = 0;
   rusage usage{};
   while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {

@@ -29,17 +29,26 @@ using testing_run::writeFile;
 
 constexpr auto kPatience = std::chrono::seconds(20);
 
-// trelvan on the slave side of a new pseudo-terminal. With `jobControl`, a
+// How trelvan is started on the terminal.
+struct Start {
+  bool jobControl = false;   // a small shell in between runs it as its own job
+  int ignored = 0;           // a signal it inherits as ignored
+  bool nonBlocking = false;  // its standard input is left non-blocking
+};
+
+// trelvan on the slave side of a new pseudo-terminal. With job control, a
 // small shell in between runs it as its own foreground job, reports
 // "stopped PID" when it stops and exits with its status.
 class Terminal {
  public:
-  Terminal(const std::string& dir, bool jobControl = false) {
+  Terminal(const std::string& dir, Start start = {}) {
     pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ < 0) throw std::runtime_error("forkpty");
     if (pid_ == 0) {
       if (chdir(dir.c_str()) != 0) _exit(126);
-      if (!jobControl) execTrelvan();
+      if (start.ignored != 0) signal(start.ignored, SIG_IGN);
+      if (start.nonBlocking) fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK);
+      if (!start.jobControl) execTrelvan();
       shell();
     }
   }
@@ -97,6 +106,8 @@ class Terminal {
     }
     return true;
   }
+
+  int sendSignal(int sig) const { return kill(pid_, sig); }
 
   // The exit status, or 128 + the signal that ended it.
   int wait() {
@@ -225,7 +236,7 @@ TEST(TerminalPosix, InterruptRestoresTheTerminalAndLeavesTheFile) {
 TEST(TerminalPosix, StopAndResume) {
   TempDir dir;
   writeFile(dir / "123.SET", sampleFile());
-  Terminal t(dir.path(), true);
+  Terminal t(dir.path(), Start{true});
   t.readUntil(kChecklistEnd);
   t.send("\r");
   t.readUntil(kMenuEnd);
@@ -243,12 +254,61 @@ TEST(TerminalPosix, StopAndResume) {
   EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 6));
 }
 
+TEST(TerminalPosix, SignalsTheCallerIgnoresStayIgnored) {
+  struct Case {
+    int sig;
+    const char* key;  // the key that sends it, or none: sent with kill
+  };
+  for (const Case c : {Case{SIGINT, "\x03"}, Case{SIGQUIT, "\x1c"}, Case{SIGTERM, nullptr},
+                       Case{SIGHUP, nullptr}}) {
+    SCOPED_TRACE(c.sig);
+    TempDir dir;
+    writeFile(dir / "123.SET", sampleFile());
+    Terminal t(dir.path(), Start{false, c.sig});
+    t.readUntil(kChecklistEnd);
+    ASSERT_TRUE(t.waitForKeyMode(true));
+    if (c.key != nullptr) {
+      t.send(c.key);
+    } else {
+      ASSERT_EQ(t.sendSignal(c.sig), 0);
+    }
+    // The prompt waits on, as it would in any program.
+    t.send("\r");
+    t.readUntil(kMenuEnd);
+    t.send("5");
+    t.readUntil("Installed Successfully");
+    EXPECT_EQ(t.wait(), 0);
+    EXPECT_FALSE(t.inKeyMode());
+    EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 5));
+  }
+}
+
+TEST(TerminalPosix, ANonBlockingTerminalIsWaitedFor) {
+  TempDir dir;
+  writeFile(dir / "123.SET", sampleFile());
+  Start start;
+  start.nonBlocking = true;
+  Terminal t(dir.path(), start);
+  t.readUntil(kChecklistEnd);
+  ASSERT_TRUE(t.waitForKeyMode(true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  t.send("\r");
+  t.readUntil(kMenuEnd);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  t.send("\x1b[A");  // a sequence, whose rest is waited for too
+  t.readUntil(kMenuEnd);
+  t.send("3");
+  t.readUntil("Installed Successfully");
+  EXPECT_EQ(t.wait(), 0);
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 3));
+}
+
 TEST(TerminalPosix, TerminationSignalsRestoreTheTerminal) {
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(sig);
     TempDir dir;
     writeFile(dir / "123.SET", sampleFile());
-    Terminal t(dir.path(), true);
+    Terminal t(dir.path(), Start{true});
     const std::string start = t.readUntil(kChecklistEnd);
     const std::size_t at = start.find("job ");
     ASSERT_NE(at, std::string::npos) << start;

@@ -155,9 +155,9 @@ int changeSetFile(const Request& request) {
     const bool convert = request.change == Change::Convert;
     const std::string title = convert ? "converting to " + formatName(format)
                                       : "turning " + formatName(format) + " back to 80 columns";
-    const std::string out = changeReport(file.shown, title, view(loaded), view(image), report,
-                                         convert ? patch::kSlotCount : patch::kRepairSlot,
-                                         useColour());
+    const std::string out =
+        changeReport(file.shown, title, view(loaded), view(image), report,
+                     convert ? patch::kSlotCount : patch::kRepairSlot, useColour());
     if (!platform::writeOutput(out)) {
       complainAboutOutput(errno);
       return kExitFailed;

@@ -26,7 +26,7 @@ constexpr char kHelp[] =
     "Exit status (ERRORLEVEL): 0 converted; 1 failed, 123.SET unchanged, the\r\n"
     "message says why; 2 bad argument; 3 nothing to convert.\r\n$";
 
-std::uint8_t image[setfile::kDosImageSize];
+std::uint8_t image[patch::kImageSize];
 
 // The cursor is just after an echoed key, not at the start of a line.
 bool afterKey = false;

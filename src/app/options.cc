@@ -143,9 +143,8 @@ int runOptions(const Options& options) {
   switch (options.mode) {
     case Mode::Help:
     case Mode::Version: {
-      const std::string text = options.mode == Mode::Help
-                                   ? help()
-                                   : std::string("trelvan ") + TRELVAN_VERSION + "\n";
+      const std::string text =
+          options.mode == Mode::Help ? help() : std::string("trelvan ") + TRELVAN_VERSION + "\n";
       if (platform::writeOutput(text)) return kExitDone;
       complainAboutOutput(errno);
       return kExitFailed;

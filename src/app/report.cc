@@ -159,8 +159,9 @@ std::string checkReport(const std::string& shown, const CheckFacts& facts) {
                (a.missing != 0 ? "; " + incomplete : std::string()) + "\n";
         break;
       case patch::Verdict::Mixed:
-        out += "mixed: holds 80-column and converted places, or places of more than one "
-               "format\n";
+        out +=
+            "mixed: holds 80-column and converted places, or places of more than one "
+            "format\n";
         break;
       case patch::Verdict::NoDrivers:
         out += "no 80-column IBM Enhanced drivers found\n";

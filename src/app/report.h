@@ -26,9 +26,9 @@ std::string changeReport(const std::string& shown, const std::string& title,
 // What --check says: each place's state, then one verdict line.
 struct CheckFacts {
   patch::Survey survey;
-  bool empty = false;       // the file has no bytes at all
-  bool lockLeft = false;    // a lock file lies beside it
-  std::string lockShown;    // its name, when it does
+  bool empty = false;     // the file has no bytes at all
+  bool lockLeft = false;  // a lock file lies beside it
+  std::string lockShown;  // its name, when it does
 };
 std::string checkReport(const std::string& shown, const CheckFacts& facts);
 

@@ -43,7 +43,6 @@ constexpr std::uint8_t kPatterns[kSlotCount][kMaxPatternLength] = {
 
 constexpr PatchSlot makeSlot(int slot, const char* what) {
   PatchSlot s{};
-  s.lead = kPatterns[slot][0];
   s.length = kLength[slot];
   for (std::size_t i = 0; i < kMaxPatternLength; ++i) s.pattern[i] = kPatterns[slot][i];
   s.offset = offsetOf(slot);

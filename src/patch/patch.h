@@ -24,9 +24,9 @@ inline constexpr std::size_t kPatchSetLength = 181;
 using Image = std::span<std::uint8_t, kImageSize>;
 using ConstImage = std::span<const std::uint8_t, kImageSize>;
 
-// One of the eleven places of the installed 80-column drivers.
+// One of the eleven places of the installed 80-column drivers. Its lead
+// byte, which every search tests before the full compare, is pattern[0].
 struct PatchSlot {
-  std::uint8_t lead;    // always pattern[0]; tested before the full compare
   std::uint8_t length;  // 16 or 21
   std::uint8_t pattern[kMaxPatternLength];
   std::uint8_t offset;  // where this slot's replacement starts in a PatchSet

@@ -70,8 +70,7 @@ TEST(PatchTables, SlotsHoldThePatternsInOrder) {
   for (int slot = 1; slot <= patch::kSlotCount; ++slot) {
     SCOPED_TRACE(slot);
     const patch::PatchSlot& s = patch::kSlots[slot - 1];
-    EXPECT_EQ(s.lead, leads[slot - 1]);
-    EXPECT_EQ(s.lead, s.pattern[0]);
+    EXPECT_EQ(s.pattern[0], leads[slot - 1]);
     EXPECT_EQ(Bytes(s.pattern, s.pattern + s.length), pattern(slot));
   }
 }

@@ -25,7 +25,7 @@ bool available(Way way);
 Way best();
 
 // The lowest position p with p + length <= size of an image of kImageSize
-// bytes at which `pattern` occurs, or -1.
+// bytes at which `pattern` occurs, or kNotFound.
 std::int32_t findWith(Way way, const std::uint8_t* image, const std::uint8_t* pattern,
                       std::size_t length);
 

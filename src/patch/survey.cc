@@ -63,8 +63,8 @@ unsigned formatsConsistent(const Survey& survey) {
       if (s.converted[format - 1] != kNotFound) writesSomething = true;
       for (int other = 1; other <= kFormatCount && fits; ++other) {
         if (s.converted[other - 1] == kNotFound) continue;
-        fits = std::memcmp(replacementFor(other, slot).data(),
-                           replacementFor(format, slot).data(), kSlots[slot].length) == 0;
+        fits = std::memcmp(replacementFor(other, slot).data(), replacementFor(format, slot).data(),
+                           kSlots[slot].length) == 0;
       }
     }
     if (writesSomething && fits) formats |= 1u << (format - 1);

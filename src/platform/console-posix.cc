@@ -1,5 +1,3 @@
-#include "platform/console.h"
-
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -9,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/signals.h"
 

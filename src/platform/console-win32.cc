@@ -1,10 +1,9 @@
-#include "platform/console.h"
-
 #include <conio.h>
 #include <windows.h>
 
 #include <cerrno>
 
+#include "platform/console.h"
 #include "platform/signals.h"
 
 namespace platform {

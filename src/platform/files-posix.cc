@@ -1,5 +1,3 @@
-#include "platform/files.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/files.h"
 
 namespace platform {
 namespace {
@@ -145,9 +145,8 @@ bool canKeepOwner(const FileInfo& like) {
 }
 
 int checkAccess(const std::string& path, bool write) {
-  return retried([&] {
-    return faccessat(AT_FDCWD, path.c_str(), write ? R_OK | W_OK : R_OK, AT_EACCESS);
-  });
+  return retried(
+      [&] { return faccessat(AT_FDCWD, path.c_str(), write ? R_OK | W_OK : R_OK, AT_EACCESS); });
 }
 
 int checkFolderWritable(const std::string& dir) {

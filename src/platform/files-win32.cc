@@ -1,10 +1,9 @@
-#include "platform/files.h"
-
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace platform {

@@ -1,7 +1,7 @@
-#include "platform/paths.h"
-
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/paths.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
-#include "platform/paths.h"
-
 #include <windows.h>
 
 #include <cerrno>
+
+#include "platform/paths.h"
 
 namespace platform {
 

@@ -1,10 +1,9 @@
-#include "platform/process.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/process.h"
 #include "platform/signals.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
-#include "platform/process.h"
-
 #include <windows.h>
+
+#include "platform/process.h"
 
 namespace platform {
 

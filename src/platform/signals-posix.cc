@@ -1,9 +1,9 @@
-#include "platform/signals.h"
-
 #include <signal.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/signals.h"
 
 namespace platform {
 namespace {

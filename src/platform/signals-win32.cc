@@ -1,6 +1,6 @@
-#include "platform/signals.h"
-
 #include <windows.h>
+
+#include "platform/signals.h"
 
 namespace platform {
 namespace {

@@ -3,6 +3,9 @@
 namespace setfile {
 namespace {
 
+// The image's size as DOS calls take it.
+constexpr std::uint16_t kImageSize = patch::kImageSize;
+
 constexpr std::uint16_t kDirectory = 0x10;
 constexpr std::uint16_t kVolumeLabel = 0x08;
 
@@ -79,10 +82,10 @@ DosFailure openDosSetFile(DosSetFile& file) {
 
 DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image) {
   std::uint16_t got = 0;
-  if (const std::uint16_t e = dos::read(file.handle, image, kDosImageSize, got); e != 0) {
+  if (const std::uint16_t e = dos::read(file.handle, image, kImageSize, got); e != 0) {
     return fail(kDosSetName, "read failed", e);
   }
-  for (std::uint16_t i = got; i < kDosImageSize; ++i) image[i] = 0;
+  for (std::uint16_t i = got; i < kImageSize; ++i) image[i] = 0;
   return {};
 }
 
@@ -94,11 +97,11 @@ DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& co
   }
   file.newOpen = true;
   file.newExists = true;
-  if (const std::uint16_t e = dos::write(file.newHandle, image, kDosImageSize); e != 0) {
+  if (const std::uint16_t e = dos::write(file.newHandle, image, kImageSize); e != 0) {
     return fail(kDosNewName, "write failed; 123.SET is unchanged", e);
   }
   // The bytes after the drivers, as they are.
-  if (const std::uint16_t e = dos::seek(file.handle, kDosImageSize); e != 0) {
+  if (const std::uint16_t e = dos::seek(file.handle, kImageSize); e != 0) {
     return fail(kDosSetName, "seek failed; 123.SET is unchanged", e);
   }
   for (;;) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "patch/patch.h"
 #include "platform/dos.h"
 
 namespace setfile {
@@ -19,7 +20,6 @@ namespace setfile {
 inline constexpr char kDosSetName[] = "123.SET";
 inline constexpr char kDosNewName[] = "123SET.NEW";
 inline constexpr char kDosOldName[] = "123SET.OLD";
-inline constexpr std::uint16_t kDosImageSize = 32768;
 
 // What went wrong: the file it is about, why, and DOS's error code (0 when
 // DOS reported none). `reason` is null when nothing went wrong.
@@ -50,7 +50,7 @@ struct DosSetFile {
 // 123.SET, then opens it for reading.
 DosFailure openDosSetFile(DosSetFile& file);
 
-// Fills `image` (kDosImageSize bytes) with the file's first bytes, zero
+// Fills `image` (patch::kImageSize bytes) with the file's first bytes, zero
 // after its end.
 DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image);
 

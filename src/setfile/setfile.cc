@@ -301,8 +301,8 @@ std::string describe(const Failure& f) {
       return "belongs to another user (uid " + id +
              "), and a converted copy would belong to you; run trelvan as that user or as root";
     case Problem::FolderNotWritable:
-      return "cannot create the lock file beside it: the folder " + f.where +
-             " is not writable (" + reason + "); it must be, for the file to be replaced safely";
+      return "cannot create the lock file beside it: the folder " + f.where + " is not writable (" +
+             reason + "); it must be, for the file to be replaced safely";
     case Problem::LockExists:
       return "lock file exists: another trelvan may be converting this file, or one was "
              "stopped before it finished; if no trelvan is running, delete the lock file and "

@@ -34,9 +34,9 @@ enum class Problem {
   DanglingLink,  // a symbolic link to nothing
   CannotList,    // the directory cannot be read
   CannotOpen,
-  NotReadable,   // this user may not read it
-  ReadOnly,      // this user may not change it
-  NotOwner,      // it is another user's, and we may not give it away
+  NotReadable,  // this user may not read it
+  ReadOnly,     // this user may not change it
+  NotOwner,     // it is another user's, and we may not give it away
   FolderNotWritable,
   LockExists,  // another conversion holds the lock, or one was killed
   CannotLock,
@@ -47,7 +47,7 @@ enum class Problem {
   OwnerFailed,   // … nor its owner
   SyncFailed,
   RenameFailed,
-  NotDurable,  // 123.SET was replaced, but the directory could not be synced
+  NotDurable,    // 123.SET was replaced, but the directory could not be synced
   GroupNotKept,  // 123.SET was replaced, but its group could not be kept
 };
 

@@ -1,10 +1,12 @@
 #include "setfile/setfile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 #include "run.h"
 
@@ -105,6 +107,35 @@ TEST(SetFile, LeavesAHolderOfTheLockAlone) {
   EXPECT_EQ(f.problem, setfile::Problem::LockExists);
   EXPECT_EQ(readFile(dir / "123.SET"), old);
   EXPECT_EQ(readFile(dir / "123.SET.lock"), "someone else's");
+}
+
+bool interruptHeld() {
+  sigset_t now;
+  sigprocmask(SIG_BLOCK, nullptr, &now);
+  return sigismember(&now, SIGINT) == 1;
+}
+
+TEST(SetFile, WhoeverOwnsTheFileLastTakesTheLockAndTheHoldWithIt) {
+  TempDir dir;
+  writeFile(dir / "123.SET", bytesOf(32768, 'x'));
+  ASSERT_FALSE(interruptHeld());
+  {
+    setfile::SetFile owner;
+    {
+      setfile::SetFile first;
+      ASSERT_TRUE(setfile::openSetFile(dir.path(), first).ok());
+      ASSERT_TRUE(setfile::lockSetFile(first).ok());
+      EXPECT_TRUE(interruptHeld());
+      owner = std::move(first);
+    }
+    // The moved-from file gave up nothing that is not its own.
+    EXPECT_TRUE(testing_run::readFile(dir / "123.SET.lock").empty());
+    EXPECT_EQ(testing_run::listing(dir.path()),
+              (std::vector<std::string>{"123.SET", "123.SET.lock"}));
+    EXPECT_TRUE(interruptHeld());
+  }
+  EXPECT_EQ(testing_run::listing(dir.path()), std::vector<std::string>{"123.SET"});
+  EXPECT_FALSE(interruptHeld());
 }
 
 TEST(SetFile, FindsTheOneNameInAnyCase) {
