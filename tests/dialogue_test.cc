@@ -160,6 +160,10 @@ void expectOutcomes(const std::vector<Outcome>& cases) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     EXPECT_EQ(r.err.rfind("trelvan: ", 0), 0u) << r.err;
     EXPECT_EQ(r.out.find(kSuccess) != std::string::npos, c.success);
+    // What cannot succeed is refused before anything is asked.
+    if (c.status == 1) {
+      EXPECT_EQ(r.out, "");
+    }
     EXPECT_EQ(listing(dir.path()), before);
   }
 }

@@ -376,6 +376,33 @@ TEST(Faults, OutputThatCannotBeWritten) {
   }
 }
 
+TEST(Faults, ReportsIntoAClosedPipeEndQuietly) {
+  TempDir dir;
+  writeFile(dir / "123.SET", sampleFile());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--check"}, std::vector<std::string>{"-n", "-f", "2"},
+        std::vector<std::string>{"--help"}}) {
+    for (const bool ignored : {false, true}) {
+      SCOPED_TRACE(args[0] + (ignored ? ", SIGPIPE ignored" : ""));
+      Launch how;
+      how.dir = dir.path();
+      how.args = args;
+      how.output = Launch::Output::BrokenPipe;
+      how.ignorePipeSignal = ignored;
+      const auto r = testing_run::run(how);
+      if (ignored) {
+        // A caller that ignores the signal hears of the error, as from GNU tools.
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "trelvan: standard output: Broken pipe\n");
+      } else {
+        EXPECT_EQ(r.signal, SIGPIPE);
+        EXPECT_EQ(r.err, "");
+      }
+    }
+  }
+  EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
+}
+
 TEST(Faults, ThirtyAtOnceConvertOnce) {
   TempDir dir;
   writeFile(dir / "123.SET", sampleFile());

@@ -148,6 +148,12 @@ TEST(Options, DryRunWritesNothing) {
   EXPECT_EQ(readFile(dir / "123.SET.lock"), "held");
 }
 
+// `content` with the places of these slots (1 to 10) overwritten.
+std::string withoutPlaces(std::string content, const std::vector<int>& slots) {
+  for (int slot : slots) content.replace(testing_images::placeOf(slot), 16, 16, 'q');
+  return content;
+}
+
 TEST(Options, CheckVerdicts) {
   auto mixed = [] {
     std::string s = convertedFile(sampleFile(), 1);
@@ -170,6 +176,15 @@ TEST(Options, CheckVerdicts) {
        "123.SET: mixed: holds 80-column and converted places, or places of more than one "
        "format"},
       {"none", std::string(32768, 'z'), "123.SET: no 80-column IBM Enhanced drivers found"},
+      {"incomplete", withoutPlaces(sampleFile(), {2, 7}),
+       "123.SET: incomplete: these places were not found: first mode switch, row width; the "
+       "others can be converted"},
+      {"converted, the mode places missing",
+       convertedFile(withoutPlaces(sampleFile(), {2, 3, 4}), 4),
+       "123.SET: converted to one of formats 2, 4; incomplete: these places were not found: first "
+       "mode "
+       "switch, mode table entries, second mode table entry"},
+      {"empty", "", "123.SET: empty: it holds no drivers"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,6 +206,15 @@ TEST(Options, CheckVerdicts) {
             std::string::npos);
   const auto missing = trelvan(dir.path() + "/..", {"--check", "-C", "nowhere"});
   EXPECT_EQ(missing.status, 1);
+
+  // A lock left over is reported, not a reason to refuse.
+  writeFile(dir / "123.SET.lock", "");
+  const auto locked = trelvan(dir.path(), {"--check"});
+  EXPECT_EQ(locked.status, 0);
+  EXPECT_NE(locked.out.find("converted to format 2"), std::string::npos);
+  EXPECT_EQ(lastLine(locked.out),
+            "123.SET.lock: lock file left over: another trelvan is converting, or one was "
+            "stopped before it finished; if none is running, delete it before converting");
 }
 
 TEST(Options, UndoGivesTheFileBack) {
@@ -207,6 +231,29 @@ TEST(Options, UndoGivesTheFileBack) {
     r = trelvan(dir.path(), {"--undo"});
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find("nothing to undo"), std::string::npos);
+  }
+}
+
+TEST(Options, UndoTurnsBackWhatAPartialSetHeld) {
+  // Sets that lack places: the mode places (which alone tell 2 from 4 and 3
+  // from 6), the screen-size record, the strides, or all but one.
+  const std::vector<std::vector<int>> lacks = {
+      {2, 3, 4}, {1}, {7, 8, 9, 10}, {1, 2, 3, 4, 5, 6, 8, 9, 10}};
+  for (const auto& lack : lacks) {
+    const std::string partial = withoutPlaces(sampleFile(), lack);
+    for (int format = 1; format <= 6; ++format) {
+      SCOPED_TRACE("format " + std::to_string(format) + ", lacking " + std::to_string(lack[0]) +
+                   " and on");
+      TempDir dir;
+      writeFile(dir / "123.SET", partial);
+      auto r = trelvan(dir.path(), {"-f", std::to_string(format)});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(r.err.find("warning: these places"), std::string::npos);
+      r = trelvan(dir.path(), {"--undo"});
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(readFile(dir / "123.SET") == partial);
+      EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+    }
   }
 }
 
@@ -231,6 +278,22 @@ TEST(Options, UndoRefusesWhenTheFormatCannotBeTold) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("turning format 6"), std::string::npos);
   EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 6));
+}
+
+TEST(Options, AReadOnlyFileIsRefusedOnWindows) {
+  // Root may change a read-only file on Linux; the POSIX case drops root in
+  // the dialogue's tests.
+  if (!testing_run::againstWindows()) GTEST_SKIP() << "the Windows program's read-only attribute";
+  TempDir dir;
+  writeFile(dir / "123.SET", sampleFile());
+  ASSERT_EQ(chmod((dir / "123.SET").c_str(), 0444), 0);
+  const auto r = trelvan(dir.path(), {"-f", "2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("123.SET: read-only, so it cannot be converted"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("attrib -r"), std::string::npos) << r.err;
+  EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
 }
 
 TEST(Options, DirectoryNamesTheFolder) {

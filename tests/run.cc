@@ -134,6 +134,9 @@ std::vector<std::string> commandFor(const Run& how) {
   }
   dup2(err[1], STDERR_FILENO);
   for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+  // What a shell hands on, unless the case asks otherwise; the tests ignore
+  // SIGPIPE themselves.
+  signal(SIGPIPE, how.ignorePipeSignal ? SIG_IGN : SIG_DFL);
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);

@@ -44,6 +44,7 @@ struct Run {
   std::string inputFile;             // standard input from this file instead
   bool closeInput = false;           // start with standard input closed
   bool nonBlockingInput = false;     // the input pipe non-blocking, its bytes a moment late
+  bool ignorePipeSignal = false;     // started with SIGPIPE ignored (else at its default)
   bool asNobody = false;             // drop root's privileges first
   std::vector<std::string> wrapper;  // a command that runs trelvan (strace …)
   enum class Output { Captured, Closed, BrokenPipe } output = Output::Captured;

@@ -254,6 +254,23 @@ TEST(TerminalPosix, StopAndResume) {
   EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 6));
 }
 
+TEST(TerminalPosix, AMessageAfterTheEchoedKeyStartsOnALineOfItsOwn) {
+  TempDir dir;
+  writeFile(dir / "123.SET", sampleFile());
+  Terminal t(dir.path());
+  t.readUntil(kChecklistEnd);
+  t.send("\r");
+  t.readUntil(kMenuEnd);
+  // While the menu waits, another run takes the lock.
+  writeFile(dir / "123.SET.lock", "");
+  t.send("2");
+  const std::string shown = t.readUntil("lock file exists");
+  EXPECT_NE(shown.find("2\r\r\ntrelvan: 123.SET.lock: lock file exists"), std::string::npos)
+      << shown;
+  EXPECT_EQ(t.wait(), 1);
+  EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
+}
+
 TEST(TerminalPosix, SignalsTheCallerIgnoresStayIgnored) {
   struct Case {
     int sig;

@@ -112,7 +112,7 @@ void sayNothingToConvert(const setfile::SetFile& file) {
   const patch::Assessment a = patch::assess(patch::surveyImage(view(loaded)));
   if (a.verdict == patch::Verdict::Converted) {
     complain(file.shown, (a.format != 0 ? "converted to format " + std::to_string(a.format)
-                                        : "converted to format " + formatList(a.formats)) +
+                                        : "converted to one of formats " + formatList(a.formats)) +
                              " already; run 'trelvan --undo' first");
     return;
   }

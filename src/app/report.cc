@@ -155,7 +155,8 @@ std::string checkReport(const std::string& shown, const CheckFacts& facts) {
                               : std::string("ready to convert\n");
         break;
       case patch::Verdict::Converted:
-        out += "converted to " + formatName(a.format) +
+        out += "converted to " +
+               (a.format != 0 ? formatName(a.format) : "one of formats " + formatList(a.formats)) +
                (a.missing != 0 ? "; " + incomplete : std::string()) + "\n";
         break;
       case patch::Verdict::Mixed:
