@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -119,8 +120,20 @@ class Terminal {
   }
 
  private:
+  // The program under test: this build's, or the one TRELVAN_TEST_PROGRAM
+  // names, through TRELVAN_TEST_RUNNER (Wine) where that is set.
   [[noreturn]] static void execTrelvan() {
-    execl(TRELVAN_BINARY, TRELVAN_BINARY, static_cast<char*>(nullptr));
+    const char* program = std::getenv("TRELVAN_TEST_PROGRAM");
+    const char* runner = std::getenv("TRELVAN_TEST_RUNNER");
+    if (program != nullptr && *program != '\0') {
+      if (runner != nullptr && *runner != '\0') {
+        execlp(runner, runner, program, static_cast<char*>(nullptr));
+      } else {
+        execl(program, program, static_cast<char*>(nullptr));
+      }
+    } else {
+      execl(TRELVAN_BINARY, TRELVAN_BINARY, static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
 
@@ -269,6 +282,22 @@ TEST(TerminalPosix, AMessageAfterTheEchoedKeyStartsOnALineOfItsOwn) {
       << shown;
   EXPECT_EQ(t.wait(), 1);
   EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
+}
+
+TEST(TerminalWindows, CtrlCAtAPromptEndsWithTheConsolesStatus) {
+  if (!testing_run::againstWindows()) GTEST_SKIP() << "the Windows program on a console";
+  TempDir dir;
+  writeFile(dir / "123.SET", sampleFile());
+  Terminal t(dir.path());
+  t.readUntil(kChecklistEnd);
+  t.send("\r");
+  t.readUntil(kMenuEnd);
+  t.send("\x03");
+  // STATUS_CONTROL_C_EXIT, of which a POSIX parent sees the low byte; never
+  // the 0 of success.
+  EXPECT_EQ(t.wait(), 0xC000013A & 0xFF);
+  EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
+  EXPECT_EQ(testing_run::listing(dir.path()), std::vector<std::string>{"123.SET"});
 }
 
 TEST(TerminalPosix, SignalsTheCallerIgnoresStayIgnored) {
