@@ -29,6 +29,8 @@ using testing_run::TempDir;
 using testing_run::writeFile;
 
 constexpr auto kPatience = std::chrono::seconds(20);
+const char kMenuEnd[] = "(mode 51 hex)";
+const char kChecklistEnd[] = "Press Enter Key to continue";
 
 // How trelvan is started on the terminal.
 struct Start {
@@ -110,6 +112,13 @@ class Terminal {
 
   int sendSignal(int sig) const { return kill(pid_, sig); }
 
+  // From the start to the menu, with Enter at the checklist.
+  void reachMenu() {
+    readUntil(kChecklistEnd);
+    send("\r");
+    readUntil(kMenuEnd);
+  }
+
   // The exit status, or 128 + the signal that ended it.
   int wait() {
     int status = 0;
@@ -172,9 +181,6 @@ class Terminal {
   bool reaped_ = false;
   std::string seen_;
 };
-
-const char kMenuEnd[] = "(mode 51 hex)";
-const char kChecklistEnd[] = "Press Enter Key to continue";
 
 TEST(TerminalPosix, EnterEchoesAsCarriageReturnAndTheFormatIsTaken) {
   TempDir dir;
@@ -271,9 +277,7 @@ TEST(TerminalPosix, AMessageAfterTheEchoedKeyStartsOnALineOfItsOwn) {
   TempDir dir;
   writeFile(dir / "123.SET", sampleFile());
   Terminal t(dir.path());
-  t.readUntil(kChecklistEnd);
-  t.send("\r");
-  t.readUntil(kMenuEnd);
+  t.reachMenu();
   // While the menu waits, another run takes the lock.
   writeFile(dir / "123.SET.lock", "");
   t.send("2");
@@ -289,9 +293,7 @@ TEST(TerminalWindows, CtrlCAtAPromptEndsWithTheConsolesStatus) {
   TempDir dir;
   writeFile(dir / "123.SET", sampleFile());
   Terminal t(dir.path());
-  t.readUntil(kChecklistEnd);
-  t.send("\r");
-  t.readUntil(kMenuEnd);
+  t.reachMenu();
   t.send("\x03");
   // STATUS_CONTROL_C_EXIT, of which a POSIX parent sees the low byte; never
   // the 0 of success.

@@ -27,6 +27,14 @@ Registers with(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std
   return Registers{ax, bx, cx, dx, 0, 0};
 }
 
+// The calls that name a file and give back a handle for it.
+std::uint16_t handleFrom(std::uint16_t ax, const char* name, Handle& handle) {
+  Registers r = with(ax, 0, 0, offsetOf(name));
+  const std::uint16_t error = call(r);
+  if (error == 0) handle = r.ax;
+  return error;
+}
+
 }  // namespace
 
 bool versionAtLeast33() {
@@ -65,18 +73,11 @@ const char* commandTail(std::uint8_t& length) {
 }
 
 std::uint16_t open(const char* name, bool forWriting, Handle& handle) {
-  Registers r =
-      with(static_cast<std::uint16_t>(0x3D00 | (forWriting ? 2 : 0)), 0, 0, offsetOf(name));
-  const std::uint16_t error = call(r);
-  if (error == 0) handle = r.ax;
-  return error;
+  return handleFrom(static_cast<std::uint16_t>(0x3D00 | (forWriting ? 2 : 0)), name, handle);
 }
 
 std::uint16_t createNew(const char* name, Handle& handle) {
-  Registers r = with(0x5B00, 0, 0, offsetOf(name));
-  const std::uint16_t error = call(r);
-  if (error == 0) handle = r.ax;
-  return error;
+  return handleFrom(0x5B00, name, handle);  // CX = 0: no attributes
 }
 
 std::uint16_t read(Handle handle, void* buffer, std::uint16_t length, std::uint16_t& got) {
@@ -132,10 +133,7 @@ std::uint16_t attributes(const char* name, std::uint16_t& attributes) {
 }
 
 std::uint16_t create(const char* name, Handle& handle) {
-  Registers r = with(0x3C00, 0, 0, offsetOf(name));
-  const std::uint16_t error = call(r);
-  if (error == 0) handle = r.ax;
-  return error;
+  return handleFrom(0x3C00, name, handle);
 }
 
 std::uint16_t duplicateTo(Handle from, Handle to) {
