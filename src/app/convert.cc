@@ -20,12 +20,12 @@ namespace {
 
 using setfile::Problem;
 
-// The image, and the bytes it was loaded with, live for the whole run.
-setfile::SetFileImage image;
-setfile::SetFileImage loaded;
-
 patch::Image view(setfile::SetFileImage& i) {
   return patch::Image(i.bytes, patch::kImageSize);
+}
+
+patch::ConstImage view(const setfile::SetFileImage& i) {
+  return patch::ConstImage(i.bytes, patch::kImageSize);
 }
 
 // Says what went wrong; after a failure on the way to replacing it, that
@@ -67,7 +67,7 @@ void warnMissing(const std::string& shown, const patch::PatchReport& report) {
 // The format to turn the image back from, or 0 after saying why there is
 // none: every format that fits the converted places must turn it back the
 // same way.
-int formatToUndo(const std::string& shown) {
+int formatToUndo(const std::string& shown, const setfile::SetFileImage& image) {
   const patch::Survey survey = patch::surveyImage(view(image));
   const unsigned fits = patch::formatsConsistent(survey);
   if (fits == 0) {
@@ -102,7 +102,7 @@ int formatToUndo(const std::string& shown) {
 
 // Why a conversion would change nothing, in the words that send the user
 // the right way.
-void sayNothingToConvert(const setfile::SetFile& file) {
+void sayNothingToConvert(const setfile::SetFile& file, const setfile::SetFileImage& loaded) {
   if (file.length == 0) {
     complain(file.shown,
              "empty: it holds no drivers to convert; install LOTUS 123 with the IBM Enhanced "
@@ -132,6 +132,9 @@ int refuseEarly(const Request& request) {
 
 int changeSetFile(const Request& request) {
   if (const int status = refuseEarly(request); status != kExitDone) return status;
+  // The image, and the bytes it was loaded with: too big for the stack.
+  static setfile::SetFileImage image;
+  static setfile::SetFileImage loaded;
   setfile::SetFile file;
   if (auto f = setfile::openSetFile(request.directory, file); !f.ok()) return failed(f);
   if (!request.dryRun) {
@@ -145,7 +148,7 @@ int changeSetFile(const Request& request) {
   if (request.change == Change::Convert) {
     report = patch::applyPatchSet(view(image), format);
   } else {
-    format = formatToUndo(file.shown);
+    format = formatToUndo(file.shown, image);
     if (format == 0) return kExitNothing;
     report = patch::undoPatchSet(view(image), format);
   }
@@ -166,7 +169,7 @@ int changeSetFile(const Request& request) {
   }
   if (!changed) {
     if (request.change == Change::Convert) {
-      sayNothingToConvert(file);
+      sayNothingToConvert(file, loaded);
     } else {
       complain(file.shown, "nothing to undo: no converted place was found");
     }
@@ -186,6 +189,7 @@ int changeSetFile(const Request& request) {
 }
 
 int reportSetFile(const std::string& directory) {
+  static setfile::SetFileImage image;
   setfile::SetFile file;
   auto f = setfile::openSetFile(directory, file);
   if (f.ok()) f = setfile::loadSetFile(file, image);

@@ -98,8 +98,8 @@ constexpr PatchSet buildSet(int format) {
     int s6 = 0;
     for (int i = 0; i < kLength[slot]; ++i) {
       std::uint8_t byte = 0;
-      if (slot == 4) {
-        byte = format == 5 ? kSlot5Format5[i] : kPatterns[4][i];
+      if (slot == kFormat5Slot) {
+        byte = format == 5 ? kSlot5Format5[i] : kPatterns[kFormat5Slot][i];
       } else {
         const int t = kTemplates[slot][i];
         byte = t == MM   ? f.mode
