@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,31 @@ TEST(Options, AReadOnlyFileIsRefusedOnWindows) {
   EXPECT_NE(r.err.find("attrib -r"), std::string::npos) << r.err;
   EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
   EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+}
+
+// What Windows's attrib says of a file: its attribute letters.
+std::string attributesOnWindows(const TempDir& dir, const std::string& change) {
+  const std::string command =
+      "cd '" + dir.path() + "' && wine cmd /c attrib " + change + " 123.SET 2>/dev/null";
+  std::string shown;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char line[512];
+    while (std::fgets(line, sizeof line, p) != nullptr) shown += line;
+    pclose(p);
+  }
+  return shown.substr(0, shown.find("Z:"));
+}
+
+TEST(Options, TheFilesAttributesAreKeptOnWindows) {
+  if (!testing_run::againstWindows()) GTEST_SKIP() << "the Windows program's file attributes";
+  TempDir dir;
+  writeFile(dir / "123.SET", sampleFile());
+  attributesOnWindows(dir, "+s");
+  ASSERT_NE(attributesOnWindows(dir, "").find('S'), std::string::npos);
+  const auto r = trelvan(dir.path(), {"-f", "2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 2));
+  EXPECT_NE(attributesOnWindows(dir, "").find('S'), std::string::npos);
 }
 
 TEST(Options, DirectoryNamesTheFolder) {
