@@ -44,6 +44,13 @@ DosCase onC(Files files, std::string keys, std::string args = "") {
   return c;
 }
 
+// Keys from the NUL device, which never has one.
+DosCase fromNul(Files files) {
+  DosCase c = onC(std::move(files), "");
+  c.device = "NUL";
+  return c;
+}
+
 // In a folder of the FAT image; `leave` bytes free there when not empty.
 DosCase onFloppy(Files files, std::string keys, bool readOnly, std::string leave = "") {
   DosCase c = onC(std::move(files), std::move(keys));
@@ -142,6 +149,7 @@ TEST(Dos, RefusesWhatCannotSucceed) {
        "TRELVAN: no format was chosen: the input ended; 123.SET was not opened",
        {{"123.SET", sample}}},
       {onC({{"123.SET", sample}}, "\r789"), "1", "the input ended", {{"123.SET", sample}}},
+      {fromNul({{"123.SET", sample}}), "1", "the input ended", {{"123.SET", sample}}},
       {onC({{"123.SET", sample}, {"123SET.NEW", "part"}}, "\r2"),
        "1",
        "TRELVAN: 123SET.NEW: lock file exists: a conversion was stopped before it finished, "
@@ -196,7 +204,7 @@ TEST(Dos, RefusesWhatCannotSucceed) {
     }
     EXPECT_TRUE(r.files == cases[i].after);
   }
-  EXPECT_NE(results[9].out.find("ERRORLEVEL"), std::string::npos) << results[9].out;
+  EXPECT_NE(results[10].out.find("ERRORLEVEL"), std::string::npos) << results[10].out;
 }
 
 TEST(Dos, AFullDiskLeavesTheFileAsItWas) {

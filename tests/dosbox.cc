@@ -75,7 +75,8 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases) {
     batch.push_back(k.onFloppy ? "A:" : "C:");
     batch.push_back("CD \\" + k.name);
     batch.push_back("C:\\CAPTURE.EXE " + r + ".ERR " + r + ".ST C:\\TRELVAN.EXE" +
-                    (k.args.empty() ? "" : " " + k.args) + " <C:\\K\\" + k.name + ".KEY >" + r +
+                    (k.args.empty() ? "" : " " + k.args) + " <" +
+                    (k.device.empty() ? "C:\\K\\" + k.name + ".KEY" : k.device) + " >" + r +
                     ".OUT");
   }
   batch.push_back("C:");

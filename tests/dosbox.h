@@ -14,6 +14,7 @@ struct DosCase {
   std::string name;                          // its folder: up to 8 letters and digits
   std::map<std::string, std::string> files;  // the folder's files before the run
   std::string keys;                          // standard input, from a file
+  std::string device;                        // or from this DOS device (NUL)
   std::string args;                          // TRELVAN's command line
   bool onFloppy = false;                     // in a folder of the FAT image
   bool readOnly = false;                     // 123.SET read-only there

@@ -58,7 +58,9 @@ std::uint8_t readKeyWithEcho() {
 
 bool inputEnded() {
   Registers info = with(0x4400, kStandardInput);
-  if (call(info) != 0 || (info.dx & 0x80) != 0) return false;  // a device waits for keys
+  if (call(info) != 0) return false;
+  // A device waits for keys, but NUL never has one.
+  if ((info.dx & 0x80) != 0) return (info.dx & 0x04) != 0;
   Registers status = with(0x4406, kStandardInput);
   return call(status) == 0 && (status.ax & 0xFF) == 0;
 }

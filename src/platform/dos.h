@@ -34,8 +34,8 @@ void showText(const char* dollarTerminated);
 // call. Ctrl-C or Ctrl-Break here ends the program through DOS.
 std::uint8_t readKeyWithEcho();
 
-// True when standard input is a file, not a device, and holds no more
-// characters (IOCTL 4400h and 4406h): reading on would get nothing.
+// True when standard input is a file that holds no more characters, or the
+// NUL device (IOCTL 4400h and 4406h): reading on would get nothing.
 bool inputEnded();
 
 // The command line's tail as DOS keeps it in the PSP: `length` bytes.
