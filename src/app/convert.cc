@@ -41,7 +41,7 @@ int failed(const setfile::Failure& f, const std::string& shown = "") {
     case Problem::OwnerFailed:
     case Problem::SyncFailed:
     case Problem::RenameFailed:
-      reason += "; " + (shown.empty() ? std::string(setfile::kFileName) : shown) + " is unchanged";
+      reason += "; " + (shown.empty() ? f.path : shown) + " is unchanged";
       break;
     default:
       break;

@@ -3,17 +3,19 @@
 #include <cstdint>
 
 #include "app/dialogue.h"
+#include "app/status.h"
 #include "patch/patch.h"
 #include "platform/dos.h"
 #include "setfile/setfile-dos.h"
 
 namespace {
 
-// The exit statuses, as a batch file sees them in ERRORLEVEL.
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitNothing = 3;
+// The exit statuses, which a batch file sees as ERRORLEVEL, are the host
+// program's.
+using app::kExitDone;
+using app::kExitFailed;
+using app::kExitNothing;
+using app::kExitUsage;
 
 constexpr char kHelp[] =
     "TRELVAN converts the IBM Enhanced 80-column screen drivers that LOTUS INSTALL\r\n"
