@@ -5,22 +5,22 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-SECTIONS {
-  .= 0xE0;
-  .mzheader : {KEEP(*(.mzheader))} ASSERT(.== 0x100, "the MZ header must be 32 bytes")
-                  .text : {KEEP(*(.text.start)) * (.text.text.*)}
-                  .rodata : {*(.rodata.rodata.*)}
-                  .data : {
-    *(.data.data.*).= ALIGN(4);
-    __init_array_start =.;
-    KEEP(*(SORT(.init_array.*).init_array.ctors.ctors.*))
-    __init_array_end =.;
+SECTIONS
+{
+  . = 0xE0;
+  .mzheader : { KEEP(*(.mzheader)) }
+  ASSERT(. == 0x100, "the MZ header must be 32 bytes")
+  .text : { KEEP(*(.text.start)) *(.text .text.*) }
+  .rodata : { *(.rodata .rodata.*) }
+  .data : {
+    *(.data .data.*)
+    . = ALIGN(4);
+    __init_array_start = .;
+    KEEP(*(SORT(.init_array.*) .init_array .ctors .ctors.*))
+    __init_array_end = .;
   }
-  __load_end =.;
-  .bss(NOLOAD) : {
-    __bss_start =.;
-    *(.bss.bss.*COMMON) __bss_end =.;
-  }
+  __load_end = .;
+  .bss (NOLOAD) : { __bss_start = .; *(.bss .bss.* COMMON) __bss_end = .; }
 
   /* The PSP starts the segment. */
   __psp = 0;
@@ -37,7 +37,5 @@ SECTIONS {
   __mz_last_page = __mz_file_size % 512;
   __mz_extra = 0x1000 - 0x10 - (__load_end - 0x100 + 15) / 16;
 
-  / DISCARD / : {
-    *(.comment) * (.note*)*(.eh_frame*)*(.gnu.*) * (.fini_array*)*(.dtors*)
-  }
+  /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.gnu.*) *(.fini_array*) *(.dtors*) }
 }
