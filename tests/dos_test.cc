@@ -203,6 +203,10 @@ TEST(Dos, RefusesWhatCannotSucceed) {
       EXPECT_NE(r.err.find(cases[i].err), std::string::npos) << r.err;
     }
     EXPECT_TRUE(r.files == cases[i].after);
+    // What cannot succeed is refused before anything is asked.
+    if (r.status == "1" && r.err.find("the input ended") == std::string::npos) {
+      EXPECT_EQ(r.out, "");
+    }
   }
   EXPECT_NE(results[10].out.find("ERRORLEVEL"), std::string::npos) << results[10].out;
 }

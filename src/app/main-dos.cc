@@ -167,6 +167,9 @@ extern "C" int dosMain() {
     complain(nullptr, "needs DOS 3.3 or later");
     return kExitFailed;
   }
+  // A run that cannot succeed is refused before anything is asked; the
+  // checks open nothing, and are made again once the format is chosen.
+  if (auto f = setfile::checkDosSetFile(); !f.ok()) return failed(f);
   dos::showText(app::kChecklistText);
   std::uint8_t key = 0;
   if (!readKey(key)) return kExitFailed;

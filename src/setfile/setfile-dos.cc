@@ -58,7 +58,7 @@ DosSetFile::~DosSetFile() {
   if (newExists) dos::remove(kDosNewName);
 }
 
-DosFailure openDosSetFile(DosSetFile& file) {
+DosFailure checkDosSetFile() {
   std::uint16_t attributes = 0;
   const std::uint16_t error = dos::attributes(kDosSetName, attributes);
   if (error != 0 && error != dos::kFileNotFound) {
@@ -73,6 +73,11 @@ DosFailure openDosSetFile(DosSetFile& file) {
     return fail(kDosSetName,
                 "read-only, so it cannot be converted; ATTRIB -R 123.SET allows the change");
   }
+  return {};
+}
+
+DosFailure openDosSetFile(DosSetFile& file) {
+  if (DosFailure f = checkDosSetFile(); !f.ok()) return f;
   if (const std::uint16_t e = dos::open(kDosSetName, false, file.handle); e != 0) {
     return fail(kDosSetName, "cannot open", e);
   }

@@ -46,8 +46,11 @@ struct DosSetFile {
   ~DosSetFile();
 };
 
-// Checks for an earlier run's leftovers and for a read-only or missing
-// 123.SET, then opens it for reading.
+// Checks, without opening anything, for an earlier run's leftovers and for
+// a missing, read-only or not plain 123.SET.
+DosFailure checkDosSetFile();
+
+// checkDosSetFile, then opens 123.SET for reading.
 DosFailure openDosSetFile(DosSetFile& file);
 
 // Fills `image` (patch::kImageSize bytes) with the file's first bytes, zero
