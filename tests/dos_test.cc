@@ -132,6 +132,38 @@ TEST(Dos, DialogueAndConversionMatchTheHostProgram) {
   EXPECT_EQ(results[6].out, kChecklist + sevenMenus + kSuccess);
 }
 
+TEST(Dos, KeysFromTheKeyboard) {
+  SKIP_WITHOUT_DOS();
+  struct Case {
+    const char* typed;  // into the BIOS keyboard buffer: scan code, character
+    std::string keys;   // the same keys as the host program gets them
+  };
+  const std::string nul(1, '\0');
+  const Case cases[] = {
+      {"1C0D,0433", "\r3"},
+      // Alt+N gives 00h, then its scan code 31h: the "1" of format 1.
+      {"1C0D,3100", "\r" + nul + "1"},
+      // F1 at the checklist: its 00h goes on, its scan code 3Bh is refused.
+      {"3B00,0332", nul + ";2"},
+  };
+  std::vector<DosCase> runs;
+  for (const Case& c : cases) {
+    runs.push_back(onC({{"123.SET", sampleFile()}}, ""));
+    runs.back().typed = c.typed;
+    runs.back().name = caseName(runs.size());
+  }
+  const std::vector<DosResult> results = runUnderDosbox(runs);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(cases[i].typed);
+    TempDir host;
+    writeFile(host / "123.SET", sampleFile());
+    const auto expected = testing_run::trelvan(host.path(), {}, cases[i].keys);
+    ASSERT_EQ(expected.status, 0);
+    EXPECT_EQ(results[i].status, "0") << results[i].err;
+    EXPECT_TRUE(results[i].files.at("123.SET") == readFile(host / "123.SET"));
+  }
+}
+
 TEST(Dos, RefusesWhatCannotSucceed) {
   SKIP_WITHOUT_DOS();
   const std::string sample = sampleFile();

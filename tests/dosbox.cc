@@ -74,10 +74,12 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases) {
     const std::string r = "C:\\R\\" + k.name;
     batch.push_back(k.onFloppy ? "A:" : "C:");
     batch.push_back("CD \\" + k.name);
-    batch.push_back("C:\\CAPTURE.EXE " + r + ".ERR " + r + ".ST C:\\TRELVAN.EXE" +
-                    (k.args.empty() ? "" : " " + k.args) + " <" +
-                    (k.device.empty() ? "C:\\K\\" + k.name + ".KEY" : k.device) + " >" + r +
-                    ".OUT");
+    const std::string input = !k.typed.empty()   ? ""
+                              : k.device.empty() ? " <C:\\K\\" + k.name + ".KEY"
+                                                 : " <" + k.device;
+    batch.push_back("C:\\CAPTURE.EXE " + (k.typed.empty() ? "" : "/K" + k.typed + " ") + r +
+                    ".ERR " + r + ".ST C:\\TRELVAN.EXE" + (k.args.empty() ? "" : " " + k.args) +
+                    input + " >" + r + ".OUT");
   }
   batch.push_back("C:");
   writeFile(c + "/RUN.BAT", dosLines(batch));

@@ -15,9 +15,10 @@ struct DosCase {
   std::map<std::string, std::string> files;  // the folder's files before the run
   std::string keys;                          // standard input, from a file
   std::string device;                        // or from this DOS device (NUL)
-  std::string args;                          // TRELVAN's command line
-  bool onFloppy = false;                     // in a folder of the FAT image
-  bool readOnly = false;                     // 123.SET read-only there
+  std::string typed;       // or from the keyboard: keys as "SSAA,SSAA" (scan code, character)
+  std::string args;        // TRELVAN's command line
+  bool onFloppy = false;   // in a folder of the FAT image
+  bool readOnly = false;   // 123.SET read-only there
   std::string fillFloppy;  // fill the image up to this many free bytes (for every case)
 };
 

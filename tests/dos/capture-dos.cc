@@ -1,18 +1,20 @@
 // CAPTURE.EXE, for the tests under DOSBox, whose shell cannot redirect
 // standard error:
 //
-//   CAPTURE ERRFILE STATUSFILE PROGRAM [ARGUMENTS]
+//   CAPTURE [/KSSAA,SSAA...] ERRFILE STATUSFILE PROGRAM [ARGUMENTS]
 //
 // runs PROGRAM (a full name) with standard error going to ERRFILE, then
 // writes its exit status to STATUSFILE ("0" to "255", or "ctrl-c" or
-// "critical" when DOS ended it) and exits with the same status.
+// "critical" when DOS ended it) and exits with the same status. With /K,
+// it first puts those keys (scan code SS, character AA, in hexadecimal)
+// into the BIOS keyboard buffer, as if they had been typed.
 #include <cstdint>
 
 #include "platform/dos.h"
 
 namespace {
 
-char errName[80], statusName[80], program[80];
+char keys[80], errName[80], statusName[80], program[80];
 char tail[130];
 
 // Copies the next word of the command line into `to`.
@@ -22,6 +24,28 @@ std::uint8_t word(const char* line, std::uint8_t at, std::uint8_t length, char* 
   while (at < length && line[at] != ' ' && n < 79) to[n++] = line[at++];
   to[n] = '\0';
   return at;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Puts "SSAA,SSAA..." into the keyboard buffer (INT 16h, function 05h).
+void typeKeys(const char* list) {
+  while (*list != '\0') {
+    unsigned key = 0;
+    int digits = 0;
+    for (; digits < 4 && hexDigit(list[digits]) >= 0; ++digits) {
+      key = key << 4 | static_cast<unsigned>(hexDigit(list[digits]));
+    }
+    if (digits != 4) return;
+    asm volatile("int $0x16" : : "a"(0x0500), "c"(static_cast<std::uint16_t>(key)) : "cc");
+    list += digits;
+    if (*list == ',') ++list;
+  }
 }
 
 void writeText(dos::Handle handle, const char* text) {
@@ -36,6 +60,10 @@ extern "C" int dosMain() {
   std::uint8_t length = 0;
   const char* line = dos::commandTail(length);
   std::uint8_t at = word(line, 0, length, errName);
+  if (errName[0] == '/' && (errName[1] == 'K' || errName[1] == 'k')) {
+    for (int i = 0; errName[i] != '\0'; ++i) keys[i] = errName[i + 2 > 79 ? 79 : i + 2];
+    at = word(line, at, length, errName);
+  }
   at = word(line, at, length, statusName);
   at = word(line, at, length, program);
   if (program[0] == '\0') {
@@ -54,6 +82,7 @@ extern "C" int dosMain() {
     return 254;
   }
   dos::close(err);
+  typeKeys(keys);
   std::uint8_t status = 0, how = 0;
   if (dos::execute(program, tail, status, how) != 0) {
     writeText(statusFile, "not run");
