@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include "patch/patch.h"
+
 namespace app {
 
 inline constexpr char kChecklistText[] =
@@ -43,7 +45,7 @@ constexpr std::size_t shownLength(const char (&)[N]) {
 // a refused key.
 constexpr int formatOfKey(unsigned char code) {
   const auto value = static_cast<signed char>(static_cast<unsigned char>(code - 0x30));
-  return value > 0 && value <= 6 ? value : 0;
+  return patch::isFormat(value) ? value : 0;
 }
 
 }  // namespace app
