@@ -235,7 +235,9 @@ TEST(Options, UndoGivesTheFileBack) {
   }
 }
 
-TEST(Options, UndoTurnsBackWhatAPartialSetHeld) {
+// Many runs of the engine's logic, the same on every system: not repeated
+// under Wine, where each run costs a Windows process.
+TEST(Undo, TurnsBackWhatAPartialSetHeld) {
   // Sets that lack places: the mode places (which alone tell 2 from 4 and 3
   // from 6), the screen-size record, the strides, or all but one.
   const std::vector<std::vector<int>> lacks = {
@@ -251,7 +253,7 @@ TEST(Options, UndoTurnsBackWhatAPartialSetHeld) {
       ASSERT_EQ(r.status, 0) << r.err;
       EXPECT_NE(r.err.find("warning: these places"), std::string::npos);
       r = trelvan(dir.path(), {"--undo"});
-      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.status, 0) << r.err << r.out;
       EXPECT_TRUE(readFile(dir / "123.SET") == partial);
       EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
     }
