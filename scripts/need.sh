@@ -7,11 +7,11 @@
 # after `apt-get update`; otherwise the one apt-get line to run is printed
 # and the script stops.
 need() {
-  local missing=() spec package command
-  for spec in "$@"; do
-    package=${spec%%:*}
-    command=${spec#*:}
-    if [ "$command" != "$spec" ]; then
+  local missing=() item package command
+  for item in "$@"; do
+    package=${item%%:*}
+    command=${item#*:}
+    if [ "$command" != "$item" ]; then
       command -v "$command" >/dev/null 2>&1 && continue
     else
       [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" = "install ok installed" ] && continue
