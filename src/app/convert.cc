@@ -122,21 +122,26 @@ void sayNothingToConvert(const setfile::SetFile& file, const setfile::SetFileIma
            "columns by 25 rows again with LOTUS INSTALL");
 }
 
+// A dry run only reads 123.SET.
+setfile::Intent intentOf(const Request& request) {
+  return request.dryRun ? setfile::Intent::Read : setfile::Intent::Change;
+}
+
 }  // namespace
 
 int refuseEarly(const Request& request) {
-  const auto intent = request.dryRun ? setfile::Intent::Read : setfile::Intent::Change;
-  const setfile::Failure f = setfile::checkSetFile(request.directory, intent);
+  const setfile::Failure f = setfile::checkSetFile(request.directory, intentOf(request));
   return f.ok() ? kExitDone : failed(f);
 }
 
 int changeSetFile(const Request& request) {
-  if (const int status = refuseEarly(request); status != kExitDone) return status;
   // The image, and the bytes it was loaded with: too big for the stack.
   static setfile::SetFileImage image;
   static setfile::SetFileImage loaded;
   setfile::SetFile file;
-  if (auto f = setfile::openSetFile(request.directory, file); !f.ok()) return failed(f);
+  if (auto f = setfile::openSetFile(request.directory, file, intentOf(request)); !f.ok()) {
+    return failed(f);
+  }
   if (!request.dryRun) {
     if (auto f = setfile::lockSetFile(file); !f.ok()) return failed(f, file.shown);
   }

@@ -22,7 +22,8 @@ struct Request {
 // status; 0 when it can.
 int refuseEarly(const Request& request);
 
-// Loads 123.SET, changes the image and, unless a dry run, stores it safely.
+// Makes the checks of refuseEarly again (the file may have changed since),
+// loads 123.SET, changes the image and, unless a dry run, stores it safely.
 // Shows the success text or the dry run's report on standard output and
 // every problem on standard error. Returns the exit status.
 int changeSetFile(const Request& request);

@@ -164,9 +164,10 @@ Failure findSetFile(const std::string& directory, SetFile& file) {
   return {};
 }
 
-Failure checkSetFile(const std::string& directory, Intent intent) {
-  SetFile file;
-  if (Failure f = findSetFile(directory, file); !f.ok()) return f;
+namespace {
+
+// The checks of checkSetFile on a file that was found.
+Failure checkFound(const SetFile& file, Intent intent) {
   if (const int e = platform::checkAccess(file.path, false); e != 0) {
     return fail(e == EACCES ? Problem::NotReadable : Problem::CannotOpen, e, file.shown);
   }
@@ -176,7 +177,7 @@ Failure checkSetFile(const std::string& directory, Intent intent) {
   }
   if (!platform::canKeepOwner(file.info)) {
     Failure f = fail(Problem::NotOwner, EPERM, file.shown);
-    f.owner = file.info.uid;
+    f.id = file.info.uid;
     return f;
   }
   if (const int e = platform::checkFolderWritable(file.home); e != 0) {
@@ -188,12 +189,21 @@ Failure checkSetFile(const std::string& directory, Intent intent) {
   return {};
 }
 
+}  // namespace
+
+Failure checkSetFile(const std::string& directory, Intent intent) {
+  SetFile file;
+  if (Failure f = findSetFile(directory, file); !f.ok()) return f;
+  return checkFound(file, intent);
+}
+
 bool lockLeftOver(const SetFile& file) {
   return platform::exists(file.lockPath);
 }
 
-Failure openSetFile(const std::string& directory, SetFile& file) {
+Failure openSetFile(const std::string& directory, SetFile& file, Intent intent) {
   if (Failure f = findSetFile(directory, file); !f.ok()) return f;
+  if (Failure f = checkFound(file, intent); !f.ok()) return f;
   return openBytes(file);
 }
 
@@ -231,7 +241,7 @@ Failure storeSetFile(SetFile& file, const SetFileImage& image) {
   bool groupKept = true;
   if (const int e = platform::copyOwner(file.lockFd, file.info, groupKept); e != 0) {
     Failure f = fail(Problem::OwnerFailed, e, file.lockShown);
-    f.owner = file.info.uid;
+    f.id = file.info.uid;
     return f;
   }
   if (const int e = platform::copyMode(file.lockFd, file.info); e != 0) {
@@ -254,15 +264,25 @@ Failure storeSetFile(SetFile& file, const SetFileImage& image) {
   }
   if (!groupKept) {
     Failure f = fail(Problem::GroupNotKept, EPERM, file.shown);
-    f.owner = file.info.gid;
+    f.id = file.info.gid;
     return f;
   }
   return {};
 }
 
+namespace {
+
+// "write failed: …", or "write failed, disk full: …" where that is why.
+std::string withDiskFull(const char* what, const Failure& f) {
+  return std::string(what) + (platform::diskFull(f.error) ? ", disk full: " : ": ") +
+         platform::describeError(f.error);
+}
+
+}  // namespace
+
 std::string describe(const Failure& f) {
   const std::string reason = f.error != 0 ? platform::describeError(f.error) : std::string();
-  const std::string id = std::to_string(f.owner);
+  const std::string id = std::to_string(f.id);
   switch (f.problem) {
     case Problem::None:
       return "ok";
@@ -312,19 +332,15 @@ std::string describe(const Failure& f) {
     case Problem::ReadFailed:
       return "read failed: " + reason;
     case Problem::WriteFailed:
-      return (platform::diskFull(f.error) ? "write failed, disk full: " : "write failed: ") +
-             reason;
+      return withDiskFull("write failed", f);
     case Problem::LengthFailed:
-      return (platform::diskFull(f.error) ? "cannot set its length, disk full: "
-                                          : "cannot set its length: ") +
-             reason;
+      return withDiskFull("cannot set its length", f);
     case Problem::ModeFailed:
       return "cannot give the new file 123.SET's permissions: " + reason;
     case Problem::OwnerFailed:
       return "cannot give the new file 123.SET's owner (uid " + id + "): " + reason;
     case Problem::SyncFailed:
-      return (platform::diskFull(f.error) ? "fsync failed, disk full: " : "fsync failed: ") +
-             reason;
+      return withDiskFull("fsync failed", f);
     case Problem::RenameFailed:
       return "cannot replace the file with its converted copy: " + reason;
     case Problem::NotDurable:

@@ -59,7 +59,8 @@ struct Failure {
   std::vector<std::string> names;  // the matching entries, when Ambiguous
   std::string where;               // the absolute directory searched
   platform::FileKind kind = platform::FileKind::Other;
-  std::uint32_t owner = 0;  // with NotOwner and OwnerFailed: the file's user
+  // The user (NotOwner, OwnerFailed) or group (GroupNotKept) it names.
+  std::uint32_t id = 0;
 
   bool ok() const { return problem == Problem::None; }
   // Problems after which 123.SET holds the new bytes all the same.
@@ -109,8 +110,8 @@ Failure checkSetFile(const std::string& directory, Intent intent);
 // True when a lock file is left beside 123.SET.
 bool lockLeftOver(const SetFile& file);
 
-// findSetFile, then opens it for reading.
-Failure openSetFile(const std::string& directory, SetFile& file);
+// findSetFile and the checks of checkSetFile, then opens it for reading.
+Failure openSetFile(const std::string& directory, SetFile& file, Intent intent = Intent::Read);
 
 // Creates `<name>.lock` beside the file that holds the bytes. From here on,
 // signals that would end the program are held back.
