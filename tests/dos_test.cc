@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "app/dialogue.h"
+#include "core/dialogue.h"
 #include "dosbox.h"
 #include "images.h"
 #include "patch/patch.h"
@@ -30,9 +30,9 @@ using testing_run::writeFile;
 std::string text(const char* t, std::size_t length) {
   return std::string(t, length);
 }
-const std::string kChecklist = text(app::kChecklistText, app::shownLength(app::kChecklistText));
-const std::string kMenu = text(app::kMenuText, app::shownLength(app::kMenuText));
-const std::string kSuccess = text(app::kSuccessText, app::shownLength(app::kSuccessText));
+const std::string kChecklist = text(core::kChecklistText, core::shownLength(core::kChecklistText));
+const std::string kMenu = text(core::kMenuText, core::shownLength(core::kMenuText));
+const std::string kSuccess = text(core::kSuccessText, core::shownLength(core::kSuccessText));
 
 using Files = std::map<std::string, std::string>;
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/dialogue.h"
+#include "core/dialogue.h"
 #include "images.h"
 #include "patch/patch.h"
 #include "run.h"
@@ -319,7 +319,7 @@ TEST(Faults, AHugeSparseFileKeepsItsTailInLittleMemory) {
 
 TEST(Faults, RandomKeysPickTheFirstDigitAfterTheFirstKey) {
   const std::string checklistEnd = " Press Enter Key to continue\r\n";
-  const std::string menu(app::kMenuText, app::shownLength(app::kMenuText));
+  const std::string menu(core::kMenuText, core::shownLength(core::kMenuText));
   std::mt19937 random(99);
   TempDir dir;
   for (int round = 0; round < 60; ++round) {

@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
-#include "app/dialogue.h"
+#include "core/dialogue.h"
 #include "app/messages.h"
-#include "app/report.h"
-#include "app/status.h"
+#include "app/text.h"
+#include "core/report.h"
+#include "core/status.h"
 #include "patch/patch.h"
 #include "patch/survey.h"
 #include "platform/console.h"
@@ -17,6 +17,12 @@
 
 namespace app {
 namespace {
+
+using core::kExitDone;
+using core::kExitFailed;
+using core::kExitNothing;
+using core::kSuccessText;
+using core::shownLength;
 
 using setfile::Problem;
 
@@ -57,69 +63,17 @@ bool useColour() {
 
 void warnMissing(const std::string& shown, const patch::PatchReport& report) {
   if (const unsigned missing = patch::missingPlaces(report); missing != 0) {
-    complain(shown,
-             "warning: these places of the 80-column drivers were not found and were "
-             "left as they were: " +
-                 placeList(missing));
+    complain(shown, rendered([&](core::Sink& out) { core::missingWarning(out, missing); }));
   }
-}
-
-// The format to turn the image back from, or 0 after saying why there is
-// none: every format that fits the converted places must turn it back the
-// same way.
-int formatToUndo(const std::string& shown, const setfile::SetFileImage& image) {
-  const patch::Survey survey = patch::surveyImage(view(image));
-  const unsigned fits = patch::formatsConsistent(survey);
-  if (fits == 0) {
-    const unsigned evidenced = patch::formatsEvidenced(survey);
-    if ((evidenced & (evidenced - 1)) != 0) {
-      complain(shown, "cannot tell which format to undo: places converted for formats " +
-                          formatList(evidenced) + " were found");
-    } else {
-      complain(shown,
-               "nothing to undo: no place holds the bytes that a conversion by trelvan "
-               "writes, so it was not converted by trelvan or was turned back already");
-    }
-    return 0;
-  }
-  int first = 0;
-  std::vector<std::uint8_t> firstResult;
-  for (int format = 1; format <= patch::kFormatCount; ++format) {
-    if ((fits & (1u << (format - 1))) == 0) continue;
-    std::vector<std::uint8_t> result(image.bytes, image.bytes + patch::kImageSize);
-    patch::undoPatchSet(patch::Image(result.data(), patch::kImageSize), format);
-    if (first == 0) {
-      first = format;
-      firstResult = std::move(result);
-    } else if (result != firstResult) {
-      complain(shown, "cannot tell which format to undo: formats " + formatList(fits) +
-                          " fit its converted places and would turn it back differently");
-      return 0;
-    }
-  }
-  return first;
 }
 
 // Why a conversion would change nothing, in the words that send the user
 // the right way.
 void sayNothingToConvert(const setfile::SetFile& file, const setfile::SetFileImage& loaded) {
-  if (file.length == 0) {
-    complain(file.shown,
-             "empty: it holds no drivers to convert; install LOTUS 123 with the IBM Enhanced "
-             "drivers for 80 columns by 25 rows with LOTUS INSTALL");
-    return;
-  }
   const patch::Assessment a = patch::assess(patch::surveyImage(view(loaded)));
-  if (a.verdict == patch::Verdict::Converted) {
-    complain(file.shown, (a.format != 0 ? "converted to format " + std::to_string(a.format)
-                                        : "converted to one of formats " + formatList(a.formats)) +
-                             " already; run 'trelvan --undo' first");
-    return;
-  }
-  complain(file.shown,
-           "nothing to convert: the file does not hold the 80-column drivers that this format "
-           "converts (other drivers are installed); install the IBM Enhanced drivers for 80 "
-           "columns by 25 rows again with LOTUS INSTALL");
+  complain(file.shown, rendered([&](core::Sink& out) {
+             core::nothingToConvert(out, file.length == 0, a, "run 'trelvan --undo' first");
+           }));
 }
 
 // A dry run only reads 123.SET.
@@ -153,19 +107,21 @@ int changeSetFile(const Request& request) {
   if (request.change == Change::Convert) {
     report = patch::applyPatchSet(view(image), format);
   } else {
-    format = formatToUndo(file.shown, image);
-    if (format == 0) return kExitNothing;
-    report = patch::undoPatchSet(view(image), format);
+    const patch::UndoChoice choice = patch::undoImage(view(image));
+    if (choice.format == 0) {
+      complain(file.shown, rendered([&](core::Sink& out) { core::undoRefusal(out, choice); }));
+      return kExitNothing;
+    }
+    format = choice.format;
+    report = choice.report;
   }
   const bool changed = patch::changedAnything(view(image), report);
 
   if (request.dryRun) {
-    const bool convert = request.change == Change::Convert;
-    const std::string title = convert ? "converting to " + formatName(format)
-                                      : "turning " + formatName(format) + " back to 80 columns";
-    const std::string out =
-        changeReport(file.shown, title, view(loaded), view(image), report,
-                     convert ? patch::kSlotCount : patch::kRepairSlot, useColour());
+    const std::string out = rendered([&](core::Sink& sink) {
+      core::changeReport(sink, file.shown.c_str(), request.change, format, view(image), report,
+                         useColour());
+    });
     if (!platform::writeOutput(out)) {
       complainAboutOutput(errno);
       return kExitFailed;
@@ -188,7 +144,7 @@ int changeSetFile(const Request& request) {
   const std::string done =
       request.change == Change::Convert
           ? std::string(kSuccessText, shownLength(kSuccessText))
-          : file.shown + ": turned back from " + formatName(format) + " to 80 columns by 25 rows\n";
+          : rendered([&](core::Sink& out) { core::turnedBack(out, file.shown.c_str(), format); });
   if (!platform::writeOutput(done)) complain("standard output", platform::describeError(errno));
   return kExitDone;
 }
@@ -200,12 +156,16 @@ int reportSetFile(const std::string& directory) {
   if (f.ok()) f = setfile::loadSetFile(file, image);
   if (!f.ok()) return failed(f);
 
-  CheckFacts facts;
+  core::CheckFacts facts;
   facts.survey = patch::surveyImage(view(image));
   facts.empty = file.length == 0;
-  facts.lockLeft = setfile::lockLeftOver(file);
-  facts.lockShown = file.lockShown;
-  if (!platform::writeOutput(checkReport(file.shown, facts))) {
+  if (setfile::lockLeftOver(file)) {
+    facts.noteAbout = file.lockShown.c_str();
+    facts.note = core::kLockLeftNote;
+  }
+  const std::string report =
+      rendered([&](core::Sink& out) { core::checkReport(out, file.shown.c_str(), facts); });
+  if (!platform::writeOutput(report)) {
     complainAboutOutput(errno);
     return kExitFailed;
   }

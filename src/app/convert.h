@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "core/report.h"
+
 namespace app {
 
-enum class Change { Convert, Undo };
+using core::Change;
 
 struct Request {
   std::string directory = ".";  // where 123.SET is looked for

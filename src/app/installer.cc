@@ -4,14 +4,21 @@
 #include <cstdint>
 
 #include "app/convert.h"
-#include "app/dialogue.h"
+#include "core/dialogue.h"
 #include "app/messages.h"
-#include "app/status.h"
+#include "core/status.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 
 namespace app {
 namespace {
+
+using core::kExitDone;
+using core::kExitFailed;
+using core::kChecklistText;
+using core::kMenuText;
+using core::formatOfKey;
+using core::shownLength;
 
 // Why the dialogue stopped before a format was chosen.
 platform::Key lastKey;

@@ -2,8 +2,8 @@
 // console, then the conversion of 123.SET in the current directory.
 #include <cstdint>
 
-#include "app/dialogue.h"
-#include "app/status.h"
+#include "core/dialogue.h"
+#include "core/status.h"
 #include "patch/patch.h"
 #include "platform/dos.h"
 #include "setfile/setfile-dos.h"
@@ -12,10 +12,10 @@ namespace {
 
 // The exit statuses, which a batch file sees as ERRORLEVEL, are the host
 // program's.
-using app::kExitDone;
-using app::kExitFailed;
-using app::kExitNothing;
-using app::kExitUsage;
+using core::kExitDone;
+using core::kExitFailed;
+using core::kExitNothing;
+using core::kExitUsage;
 
 constexpr char kHelp[] =
     "TRELVAN converts the IBM Enhanced 80-column screen drivers that LOTUS INSTALL\r\n"
@@ -95,11 +95,11 @@ bool readKey(std::uint8_t& key) {
 
 int askScreenFormat() {
   for (;;) {
-    dos::showText(app::kMenuText);
+    dos::showText(core::kMenuText);
     afterKey = false;
     std::uint8_t key = 0;
     if (!readKey(key)) return 0;
-    if (const int format = app::formatOfKey(key); format != 0) return format;
+    if (const int format = core::formatOfKey(key); format != 0) return format;
   }
 }
 
@@ -132,7 +132,7 @@ int convert(int format) {
     failed(f);
     if (!converted) return kExitFailed;
   }
-  dos::showText(app::kSuccessText);
+  dos::showText(core::kSuccessText);
   return kExitDone;
 }
 
@@ -170,7 +170,7 @@ extern "C" int dosMain() {
   // A run that cannot succeed is refused before anything is asked; the
   // checks open nothing, and are made again once the format is chosen.
   if (auto f = setfile::checkDosSetFile(); !f.ok()) return failed(f);
-  dos::showText(app::kChecklistText);
+  dos::showText(core::kChecklistText);
   std::uint8_t key = 0;
   if (!readKey(key)) return kExitFailed;
   const int format = askScreenFormat();

@@ -1,10 +1,10 @@
 #include "app/options.h"
-#include "app/status.h"
+#include "core/status.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
   platform::prepareProcess();
   app::Options options;
-  if (!app::parseOptions(argc, argv, options)) return app::kExitUsage;
+  if (!app::parseOptions(argc, argv, options)) return core::kExitUsage;
   return app::runOptions(options);
 }

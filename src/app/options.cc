@@ -7,7 +7,7 @@
 #include "app/convert.h"
 #include "app/installer.h"
 #include "app/messages.h"
-#include "app/status.h"
+#include "core/status.h"
 #include "patch/patch.h"
 #include "platform/console.h"
 
@@ -17,6 +17,9 @@
 
 namespace app {
 namespace {
+
+using core::kExitDone;
+using core::kExitFailed;
 
 constexpr char kHelpStart[] =
     "Usage: trelvan [OPTION]...\n"

@@ -187,35 +187,51 @@ unsigned missingPlaces(const PatchReport& report) {
 
 namespace {
 
-// True when one of the first `count` slots applied wrote `position`.
-bool writtenEarlier(const PatchReport& report, int count, std::size_t position) {
+// The slot (0-based) of the first write of the run that covered `position`,
+// or -1 when no write did; with `count`, among the first `count` only.
+int firstWriteOver(const PatchReport& report, std::size_t position, int count = kSlotCount) {
   for (int i = 0; i < count; ++i) {
     const int slot = report.backwards ? kSlotCount - 1 - i : i;
     const std::int32_t at = report.position[slot];
     if (at != kNotFound && position >= static_cast<std::size_t>(at) &&
         position < static_cast<std::size_t>(at) + kSlots[slot].length) {
-      return true;
+      return slot;
     }
   }
-  return false;
+  return -1;
 }
 
 }  // namespace
 
-bool changedAnything(ConstImage image, const PatchReport& report) {
+std::uint8_t byteBefore(ConstImage image, const PatchReport& report, std::size_t position) {
   // A byte's first write saw what the image held before the run.
+  const int slot = firstWriteOver(report, position);
+  if (slot < 0) return image[position];
+  return report.before[slot][position - static_cast<std::size_t>(report.position[slot])];
+}
+
+bool changedAnything(ConstImage image, const PatchReport& report) {
   for (int i = 0; i < kSlotCount; ++i) {
     const int slot = report.backwards ? kSlotCount - 1 - i : i;
     const std::int32_t at = report.position[slot];
     if (at == kNotFound) continue;
     for (std::size_t b = 0; b < kSlots[slot].length; ++b) {
       const std::size_t position = static_cast<std::size_t>(at) + b;
-      if (!writtenEarlier(report, i, position) && image[position] != report.before[slot][b]) {
+      if (firstWriteOver(report, position, i) < 0 && image[position] != report.before[slot][b]) {
         return true;
       }
     }
   }
   return false;
+}
+
+void undoRun(Image image, const PatchReport& report) {
+  // The last write first, so that each slot puts back what it found.
+  for (int i = kSlotCount - 1; i >= 0; --i) {
+    const int slot = report.backwards ? kSlotCount - 1 - i : i;
+    const std::int32_t at = report.position[slot];
+    if (at != kNotFound) std::memcpy(image.data() + at, report.before[slot], kSlots[slot].length);
+  }
 }
 
 }  // namespace patch

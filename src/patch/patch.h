@@ -87,6 +87,14 @@ unsigned missingPlaces(const PatchReport& report);
 // it was before that run.
 bool changedAnything(ConstImage image, const PatchReport& report);
 
+// The byte that `image`, as the run that `report` describes left it, held at
+// `position` before that run.
+std::uint8_t byteBefore(ConstImage image, const PatchReport& report, std::size_t position);
+
+// Puts back what the run that `report` describes found, given the image as
+// that run left it.
+void undoRun(Image image, const PatchReport& report);
+
 // True when image[position, position + length) equals pattern. The caller
 // keeps position + length within the image.
 bool windowMatches(ConstImage image, std::size_t position, const std::uint8_t* pattern,

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 
 namespace patch {
 namespace {
@@ -110,6 +111,65 @@ PatchReport undoPatchSet(Image image, int format) {
     report.position[slot] = at;
   }
   return report;
+}
+
+namespace {
+
+// What `image` would hold had undoPatchSet run with the writes of `other`
+// instead of those of `run` that left it as it is: the byte at `position`.
+std::uint8_t otherResult(ConstImage image, const PatchReport& run, const PatchReport& other,
+                         std::size_t position) {
+  // Turning back runs from the last slot down, so the lowest slot that
+  // wrote a byte wrote it last.
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const std::int32_t at = other.position[slot];
+    if (at != kNotFound && position >= static_cast<std::size_t>(at) &&
+        position < static_cast<std::size_t>(at) + kSlots[slot].length) {
+      return kSlots[slot].pattern[position - static_cast<std::size_t>(at)];
+    }
+  }
+  return byteBefore(image, run, position);
+}
+
+// True when `image`, turned back by `run`, equals what `other` would give.
+bool sameResult(ConstImage image, const PatchReport& run, const PatchReport& other) {
+  for (const PatchReport* r : {&run, &other}) {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+      const std::int32_t at = r->position[slot];
+      if (at == kNotFound) continue;
+      for (std::size_t b = 0; b < kSlots[slot].length; ++b) {
+        const std::size_t position = static_cast<std::size_t>(at) + b;
+        if (image[position] != otherResult(image, run, other, position)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+UndoChoice undoImage(Image image) {
+  const Survey survey = surveyImage(image);
+  UndoChoice choice{};
+  choice.fits = formatsConsistent(survey);
+  choice.evidenced = formatsEvidenced(survey);
+  if (choice.fits == 0) return choice;
+  const int first = onlyFormatIn(choice.fits & (~choice.fits + 1));
+  choice.report = undoPatchSet(image, first);
+  for (int format = first + 1; format <= kFormatCount; ++format) {
+    if ((choice.fits & (1u << (format - 1))) == 0) continue;
+    undoRun(image, choice.report);
+    const PatchReport other = undoPatchSet(image, format);
+    const bool same = sameResult(image, other, choice.report);
+    undoRun(image, other);
+    choice.report = undoPatchSet(image, first);
+    if (!same) {
+      undoRun(image, choice.report);
+      return choice;
+    }
+  }
+  choice.format = first;
+  return choice;
 }
 
 }  // namespace patch

@@ -57,6 +57,19 @@ Assessment assess(const Survey& survey);
 // skip a place that is not there. Reports, per slot, where it wrote.
 PatchReport undoPatchSet(Image image, int format);
 
+// How turning an image back went.
+struct UndoChoice {
+  int format;          // the format it was turned back from; 0 when it was not
+  unsigned fits;       // formatsConsistent: 0 when no converted place was found
+  unsigned evidenced;  // formatsEvidenced, for naming the formats when none fits
+  PatchReport report;  // with a format: what turning back did
+};
+
+// Turns `image` back with undoPatchSet when every format that fits its
+// converted places gives the same bytes (then any of them will do, and the
+// lowest is named); otherwise leaves it as it was. Needs no second image.
+UndoChoice undoImage(Image image);
+
 }  // namespace patch
 
 #endif  // TRELVAN_PATCH_SURVEY_H_

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "images.h"
 
@@ -89,6 +90,68 @@ TEST(UndoPatchSet, FormatFiveRestoresItsModeLoad) {
   EXPECT_EQ(report.position[4], static_cast<std::int32_t>(testing_images::placeOf(5)));
   EXPECT_EQ(report.position[10], patch::kNotFound);
   EXPECT_EQ(image, original);
+}
+
+// undoImage decides without a second image; the reference turns a copy
+// back for every format that fits and compares the copies.
+TEST(UndoImage, AgreesWithTurningBackCopiesForEveryFormatThatFits) {
+  std::mt19937 random(1223);
+  int turnedBack = 0, refused = 0;
+  for (int n = 0; n < 3000; ++n) {
+    Bytes image = testing_images::sampleImage();
+    // A conversion, then places removed or converted for other formats.
+    if (random() % 4 != 0) patch::applyPatchSet(view(image), static_cast<int>(random() % 6) + 1);
+    for (std::size_t drops = random() % 5; drops > 0; --drops) {
+      const int slot = static_cast<int>(random() % patch::kSlotCount);
+      const std::size_t at = testing_images::placeOf(slot + 1) + random() % 3;
+      const auto bytes = random() % 2 == 0
+                             ? patch::replacementFor(static_cast<int>(random() % 6) + 1, slot)
+                             : patch::patternOf(slot);
+      if (random() % 3 == 0) {
+        image[at] = 'q';
+      } else if (at + bytes.size() <= kImageSize) {
+        std::memcpy(image.data() + at + 40, bytes.data(), bytes.size());
+      }
+    }
+    const Bytes original = image;
+    const unsigned fits =
+        patch::formatsConsistent(patch::surveyImage(patch::ConstImage(image.data(), kImageSize)));
+    int expected = 0;
+    Bytes expectedImage = original;
+    bool differ = false;
+    for (int f = 1; f <= patch::kFormatCount; ++f) {
+      if ((fits & (1u << (f - 1))) == 0) continue;
+      Bytes copy = original;
+      patch::undoPatchSet(view(copy), f);
+      if (expected == 0) {
+        expected = f;
+        expectedImage = copy;
+      } else if (copy != expectedImage) {
+        differ = true;
+      }
+    }
+    if (differ) {
+      expected = 0;
+      expectedImage = original;
+    }
+    const patch::UndoChoice choice = patch::undoImage(view(image));
+    ASSERT_EQ(choice.format, expected) << n;
+    ASSERT_EQ(choice.fits, fits);
+    ASSERT_TRUE(image == expectedImage) << n;
+    if (choice.format != 0) {
+      ++turnedBack;
+      // The report tells what was there before.
+      for (std::size_t i = 0; i < kImageSize; ++i) {
+        ASSERT_EQ(patch::byteBefore(patch::ConstImage(image.data(), kImageSize), choice.report, i),
+                  original[i]);
+      }
+    } else {
+      ++refused;
+    }
+  }
+  // The cases cover both outcomes.
+  EXPECT_GT(turnedBack, 100);
+  EXPECT_GT(refused, 100);
 }
 
 }  // namespace

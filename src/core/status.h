@@ -1,8 +1,8 @@
 // The program's exit statuses.
-#ifndef TRELVAN_APP_STATUS_H_
-#define TRELVAN_APP_STATUS_H_
+#ifndef TRELVAN_CORE_STATUS_H_
+#define TRELVAN_CORE_STATUS_H_
 
-namespace app {
+namespace core {
 
 enum ExitStatus : int {
   kExitDone = 0,     // converted (or, without writing, would convert)
@@ -11,6 +11,6 @@ enum ExitStatus : int {
   kExitNothing = 3,  // nothing in the file to change
 };
 
-}  // namespace app
+}  // namespace core
 
-#endif  // TRELVAN_APP_STATUS_H_
+#endif  // TRELVAN_CORE_STATUS_H_

@@ -4,14 +4,14 @@
 //
 // Each text is kept as DOS's display-string service takes it: its bytes,
 // byte for byte as the console shows them, then a "$" that is not shown.
-#ifndef TRELVAN_APP_DIALOGUE_H_
-#define TRELVAN_APP_DIALOGUE_H_
+#ifndef TRELVAN_CORE_DIALOGUE_H_
+#define TRELVAN_CORE_DIALOGUE_H_
 
 #include <cstddef>
 
 #include "patch/patch.h"
 
-namespace app {
+namespace core {
 
 inline constexpr char kChecklistText[] =
     "\r\n Please make sure that:\n\r"
@@ -48,6 +48,6 @@ constexpr int formatOfKey(unsigned char code) {
   return patch::isFormat(value) ? value : 0;
 }
 
-}  // namespace app
+}  // namespace core
 
-#endif  // TRELVAN_APP_DIALOGUE_H_
+#endif  // TRELVAN_CORE_DIALOGUE_H_

@@ -1,0 +1,31 @@
+// The shared core's texts as std::string, for the host program's messages
+// and output.
+#ifndef TRELVAN_APP_TEXT_H_
+#define TRELVAN_APP_TEXT_H_
+
+#include <string>
+
+#include "core/sink.h"
+
+namespace app {
+
+// What `render(sink)` puts into its sink.
+template <class Render>
+std::string rendered(Render render) {
+  std::string text;
+  char buffer[512];
+  {
+    core::Sink sink(
+        buffer, sizeof buffer,
+        [](void* context, const char* data, std::size_t length) {
+          static_cast<std::string*>(context)->append(data, length);
+        },
+        &text);
+    render(sink);
+  }
+  return text;
+}
+
+}  // namespace app
+
+#endif  // TRELVAN_APP_TEXT_H_

@@ -1,0 +1,134 @@
+#include "core/report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/text.h"
+#include "images.h"
+
+namespace {
+
+using app::rendered;
+using testing_images::Bytes;
+
+patch::ConstImage view(const Bytes& image) {
+  return patch::ConstImage(image.data(), patch::kImageSize);
+}
+
+TEST(Report, NamesAndLists) {
+  EXPECT_EQ(rendered([](core::Sink& out) { core::formatName(out, 2); }),
+            "format 2 (VGA/EGA, 132 columns by 44 rows, mode 22h)");
+  EXPECT_EQ(rendered([](core::Sink& out) { core::formatName(out, 6); }),
+            "format 6 (Mono, 132 columns by 28 rows, mode 51h)");
+  EXPECT_EQ(rendered([](core::Sink& out) { core::formatList(out, 0b101010); }), "2, 4, 6");
+  EXPECT_EQ(rendered([](core::Sink& out) { core::placeList(out, 0b1000010); }),
+            "first mode switch, row width");
+}
+
+TEST(Report, SinkHandsOnLongTextAndBoundedBufferSaysItOverflowed) {
+  std::string long_text(2000, 'x');
+  EXPECT_EQ(rendered([&](core::Sink& out) { out.put(long_text.c_str()); }), long_text);
+  core::TextBuffer<4> small;
+  small.put("abcdef");
+  EXPECT_TRUE(small.overflowed());
+  EXPECT_EQ(std::string(small.data(), small.size()), "abcd");
+}
+
+TEST(Report, ChangeReportShowsEachPlaceBeforeAndAfter) {
+  Bytes after = testing_images::sampleImage();
+  const patch::PatchReport report =
+      patch::applyPatchSet(patch::Image(after.data(), patch::kImageSize), 2);
+  for (const bool colour : {false, true}) {
+    SCOPED_TRACE(colour);
+    const std::string out = rendered([&](core::Sink& sink) {
+      core::changeReport(sink, "123.SET", core::Change::Convert, 2, view(after), report, colour);
+    });
+    EXPECT_EQ(out.rfind("123.SET: converting to format 2 (VGA/EGA, 132 columns by 44 rows, "
+                        "mode 22h)\n",
+                        0),
+              0u);
+    // Slot 1: the columns and rows change, the rest stays.
+    EXPECT_NE(out.find(" 1 screen-size record           at 0x00400\n"
+                       "      80 80 00 00 00 78 78 78 78 00 00 50 00 19 00 0F\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(
+        out.find(colour ? "\033[1;31m84\033[0m" : "                                  ^^    ^^\n"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" 5 second mode switch           at 0x02800, left as it is\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("11 constant mode 50h switch     not found\n"), std::string::npos);
+    EXPECT_NE(out.find("9 places would change; nothing written\n"), std::string::npos);
+  }
+}
+
+// In format 5, slot 11 can write one byte into slot 5's place and put back
+// what slot 5 changed: the preview shows the bytes as they were loaded, not
+// as slot 11 found them, and that the place ends as it began.
+TEST(Report, ChangeReportComparesWithTheBytesAsLoaded) {
+  Bytes image = testing_images::sampleImage();
+  image[testing_images::placeOf(5) + 16] = 0x07;
+  const Bytes loaded = image;
+  const patch::PatchReport report =
+      patch::applyPatchSet(patch::Image(image.data(), patch::kImageSize), 5);
+  ASSERT_EQ(report.position[10], static_cast<std::int32_t>(testing_images::placeOf(5) + 1));
+  for (std::size_t i = 0; i < patch::kImageSize; ++i) {
+    ASSERT_EQ(patch::byteBefore(view(image), report, i), loaded[i]) << i;
+  }
+  const std::string out = rendered([&](core::Sink& sink) {
+    core::changeReport(sink, "123.SET", core::Change::Convert, 5, view(image), report, false);
+  });
+  EXPECT_NE(out.find(" 5 second mode switch           at 0x02800, left as it is\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("11 constant mode 50h switch     at 0x02801, left as it is\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST(Report, CheckVerdicts) {
+  struct Case {
+    const char* name;
+    Bytes image;
+    bool empty;
+    bool note;
+    std::string verdict;
+  };
+  Bytes partial = testing_images::sampleImage();
+  for (int slot : {2, 7}) partial[testing_images::placeOf(slot)] = 'z';
+  const Bytes converted = [] {
+    Bytes b = testing_images::sampleImage();
+    patch::applyPatchSet(patch::Image(b.data(), patch::kImageSize), 3);
+    return b;
+  }();
+  const Case cases[] = {
+      {"ready", testing_images::sampleImage(), false, false, "123.SET: ready to convert\n"},
+      {"incomplete", partial, false, false,
+       "123.SET: incomplete: these places were not found: first mode switch, row width; the "
+       "others can be converted\n"},
+      {"converted", converted, false, false,
+       "123.SET: converted to format 3 (VGA/EGA, 132 columns by 28 rows, mode 24h)\n"},
+      {"empty", Bytes(patch::kImageSize, 0), true, false, "123.SET: empty: it holds no drivers\n"},
+      {"lock left over", testing_images::sampleImage(), false, true,
+       "123.SET: ready to convert\n123.SET.lock: lock file left over"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core::CheckFacts facts;
+    facts.survey = patch::surveyImage(view(c.image));
+    facts.empty = c.empty;
+    if (c.note) {
+      facts.noteAbout = "123.SET.lock";
+      facts.note = core::kLockLeftNote;
+    }
+    const std::string out =
+        rendered([&](core::Sink& sink) { core::checkReport(sink, "123.SET", facts); });
+    EXPECT_NE(out.find(c.verdict), std::string::npos) << out;
+    EXPECT_EQ(out.find("lock file left over") != std::string::npos, c.note);
+  }
+}
+
+}  // namespace
