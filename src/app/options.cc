@@ -7,6 +7,9 @@
 #include "app/convert.h"
 #include "app/installer.h"
 #include "app/messages.h"
+#include "app/text.h"
+#include "core/options.h"
+#include "core/report.h"
 #include "core/status.h"
 #include "patch/patch.h"
 #include "platform/console.h"
@@ -50,21 +53,28 @@ constexpr char kHelpRest[] =
     "  2  bad command line\n"
     "  3  nothing to change: 123.SET does not hold what this would change\n";
 
-std::string hexByte(unsigned value) {
-  const char digits[] = "0123456789ABCDEF";
-  return {digits[value >> 4 & 0xF], digits[value & 0xF]};
-}
-
-// The help, its list of formats from the format table.
+// The help, its list of formats in the menu's words.
 std::string help() {
   std::string text = kHelpStart;
   for (int f = 1; f <= patch::kFormatCount; ++f) {
-    const patch::ScreenFormat& format = patch::kFormats[f - 1];
-    text += "                        " + std::to_string(f) + "  " + format.adapter + " " +
-            std::to_string(format.columns) + " columns * " + std::to_string(format.rows) +
-            " rows (mode " + hexByte(format.mode) + " hex)\n";
+    text += "                        " + rendered([&](core::Sink& out) { core::menuLine(out, f); }) +
+            "\n";
   }
   return text + kHelpRest;
+}
+
+// How this program spells a switch.
+const char* spelling(unsigned bit) {
+  switch (bit) {
+    case core::kFormatSwitch:
+      return "--format";
+    case core::kDryRunSwitch:
+      return "--dry-run";
+    case core::kCheckSwitch:
+      return "--check";
+    default:
+      return "--undo";
+  }
 }
 
 bool usage(const std::string& problem) {
@@ -83,7 +93,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
       {"directory", required_argument, nullptr, 'C'}, {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},         {nullptr, 0, nullptr, 0},
   };
-  bool format = false, check = false, undo = false, help = false, version = false;
+  unsigned switches = 0;
+  bool help = false, version = false;
   opterr = 0;
   optind = 1;
   for (;;) {
@@ -96,17 +107,18 @@ bool parseOptions(int argc, char** argv, Options& options) {
           return usage("invalid format '" + n + "': choose 1 to 6");
         }
         options.format = n[0] - '0';
-        format = true;
+        switches |= core::kFormatSwitch;
         break;
       }
       case 'n':
         options.dryRun = true;
+        switches |= core::kDryRunSwitch;
         break;
       case kCheck:
-        check = true;
+        switches |= core::kCheckSwitch;
         break;
       case kUndo:
-        undo = true;
+        switches |= core::kUndoSwitch;
         break;
       case 'C':
         if (optarg[0] == '\0') return usage("empty directory name for -C");
@@ -134,11 +146,24 @@ bool parseOptions(int argc, char** argv, Options& options) {
     options.mode = Mode::Version;
     return true;
   }
-  if (check && format) return usage("--check and --format do not go together");
-  if (undo && format) return usage("--undo and --format do not go together");
-  if (check && undo) return usage("--check and --undo do not go together");
-  if (check && options.dryRun) return usage("--check and --dry-run do not go together");
-  options.mode = check ? Mode::Check : undo ? Mode::Undo : format ? Mode::Convert : Mode::Dialogue;
+  if (const core::Conflict c = core::conflictIn(switches); c.first != 0) {
+    return usage(std::string(spelling(c.first)) + " and " + spelling(c.second) +
+                 " do not go together");
+  }
+  switch (core::modeOf(switches)) {
+    case core::Mode::Check:
+      options.mode = Mode::Check;
+      break;
+    case core::Mode::Undo:
+      options.mode = Mode::Undo;
+      break;
+    case core::Mode::Convert:
+      options.mode = Mode::Convert;
+      break;
+    default:
+      options.mode = Mode::Dialogue;
+      break;
+  }
   return true;
 }
 

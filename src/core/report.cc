@@ -128,6 +128,20 @@ void formatName(Sink& out, int format) {
   out.put("h)");
 }
 
+void menuLine(Sink& out, int format) {
+  const patch::ScreenFormat& f = patch::kFormats[format - 1];
+  out.number(static_cast<unsigned long>(format));
+  out.put(". ");
+  out.put(f.adapter);
+  out.put(' ');
+  out.number(static_cast<unsigned long>(f.columns));
+  out.put(" columns * ");
+  out.number(static_cast<unsigned long>(f.rows));
+  out.put(" rows (mode ");
+  out.hex(f.mode, 2);
+  out.put(" hex)");
+}
+
 void formatList(Sink& out, unsigned formats) {
   bool first = true;
   for (int f = 1; f <= patch::kFormatCount; ++f) {

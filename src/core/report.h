@@ -19,6 +19,10 @@ void formatList(Sink& out, unsigned formats);
 // The names of a set of places (bit k for slot k), "a, b, c".
 void placeList(Sink& out, unsigned places);
 
+// The menu's words for a format: "2. VGA/EGA 132 columns * 44 rows (mode 22
+// hex)", as the menu text shows them after its indent.
+void menuLine(Sink& out, int format);
+
 enum class Change { Convert, Undo };
 
 // The preview: for each place the run looked for, where it wrote and the

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/text.h"
+#include "core/dialogue.h"
+#include "core/wrap.h"
 #include "images.h"
 
 namespace {
@@ -25,6 +27,38 @@ TEST(Report, NamesAndLists) {
   EXPECT_EQ(rendered([](core::Sink& out) { core::formatList(out, 0b101010); }), "2, 4, 6");
   EXPECT_EQ(rendered([](core::Sink& out) { core::placeList(out, 0b1000010); }),
             "first mode switch, row width");
+}
+
+TEST(Report, MenuLinesAreTheMenuTextsWords) {
+  std::string lines;
+  for (int f = 1; f <= patch::kFormatCount; ++f) {
+    lines += "   " + rendered([&](core::Sink& out) { core::menuLine(out, f); }) + "\n\r";
+  }
+  const std::string menu(core::kMenuText, core::shownLength(core::kMenuText));
+  EXPECT_EQ(menu.substr(menu.find("\n\r") + 2), lines);
+}
+
+TEST(Report, WrapsAtSpacesAndIndentsWhatFollows) {
+  struct Case {
+    const char* text;
+    std::size_t width;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"short", 10, "short\n"},
+      {"TRELVAN: 123.SET: read-only", 12, "TRELVAN:\n  123.SET:\n  read-only\n"},
+      {"a bb ccc dddd", 6, "a bb\n  ccc\n  dddd\n"},
+      // A word longer than a line is cut where the line ends.
+      {"abcdefghij k", 4, "abcd\n  ef\n  gh\n  ij\n  k\n"},
+      {"exactly ten", 11, "exactly ten\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(rendered([&](core::Sink& out) {
+                core::wrapLines(out, c.text, std::strlen(c.text), c.width, 2);
+              }),
+              c.lines);
+  }
 }
 
 TEST(Report, SinkHandsOnLongTextAndBoundedBufferSaysItOverflowed) {

@@ -27,8 +27,6 @@ bool isConsole(DWORD which) {
 
 // Keys come from the console itself rather than a pipe or file.
 bool fromConsole = false;
-// The last key was 00h or E0h: the next one is the key's scan code.
-bool scanCodeNext = false;
 
 void echo(unsigned char byte) {
   writeAll(GetStdHandle(STD_OUTPUT_HANDLE), reinterpret_cast<const char*>(&byte), 1);
@@ -59,7 +57,6 @@ bool outputIsTerminal() {
 
 void beginKeys() {
   fromConsole = isConsole(STD_INPUT_HANDLE);
-  scanCodeNext = false;
   if (fromConsole) catchSignals(nullptr, nullptr);
 }
 
@@ -70,17 +67,17 @@ void endKeys() {
 
 Key readKeyWithEcho() {
   if (fromConsole) {
-    // _getch delivers keys without a character as 00h or E0h, then the
-    // scan code, one call each, as DOS does. Ctrl-C arrives as 03h.
-    const int c = _getch();
-    const auto byte = static_cast<unsigned char>(c);
+    // _getch delivers a key without a character as 00h or E0h and then its
+    // scan code, one call each, as DOS does: take both as one key, which
+    // no menu accepts. Ctrl-C arrives as 03h.
+    const auto byte = static_cast<unsigned char>(_getch());
     // Ctrl-C at a prompt ends the program, as the console's break would.
     if (byte == 0x03) endByInterrupt();
-    const bool scanCode = scanCodeNext;
-    scanCodeNext = byte == 0x00 || byte == 0xE0;
-    if (!scanCode && !scanCodeNext && (byte == '\r' || (byte >= 0x20 && byte < 0x7F))) {
-      echo(byte);
+    if (byte == 0x00 || byte == 0xE0) {
+      _getch();
+      return Key{KeyStatus::Key, false, byte, 0};
     }
+    if (byte == '\r' || (byte >= 0x20 && byte < 0x7F)) echo(byte);
     return Key{KeyStatus::Key, true, byte, 0};
   }
   unsigned char byte;

@@ -1,5 +1,8 @@
 #include "platform/dos.h"
 
+// The break handler, in the start-up code.
+extern "C" char trelvanBreak[];
+
 namespace dos {
 namespace {
 
@@ -54,6 +57,43 @@ std::uint8_t readKeyWithEcho() {
   Registers r = with(0x0100);
   call(r);
   return static_cast<std::uint8_t>(r.ax & 0xFF);
+}
+
+std::uint8_t readKeyQuietly() {
+  Registers r = with(0x0800);
+  call(r);
+  return static_cast<std::uint8_t>(r.ax & 0xFF);
+}
+
+void showCharacter(char c) {
+  Registers r = with(0x0200, 0, 0, static_cast<std::uint8_t>(c));
+  call(r);
+}
+
+bool inputIsConsole() {
+  Registers info = with(0x4400, kStandardInput);
+  if (call(info) != 0) return false;
+  // A device, and the console's input.
+  return (info.dx & 0x81) == 0x81;
+}
+
+void catchBreak() {
+  Registers r = with(0x2523, 0, 0, offsetOf(trelvanBreak));
+  call(r);
+}
+
+// Read by the break handler.
+extern "C" volatile std::uint8_t trelvanCancellable;
+volatile std::uint8_t trelvanCancellable = 0;
+
+void setCancellable(bool cancellable) {
+  trelvanCancellable = cancellable ? 1 : 0;
+}
+
+void exit(std::uint8_t status) {
+  Registers r = with(static_cast<std::uint16_t>(0x4C00 | status));
+  call(r);
+  __builtin_unreachable();
 }
 
 bool inputEnded() {
@@ -132,6 +172,78 @@ std::uint16_t attributes(const char* name, std::uint16_t& attributes) {
   const std::uint16_t error = call(r);
   if (error == 0) attributes = r.cx;
   return error;
+}
+
+std::uint16_t setAttributes(const char* name, std::uint16_t attributes) {
+  Registers r = with(0x4301, 0, attributes, offsetOf(name));
+  return call(r);
+}
+
+std::uint16_t find(const char* name, std::uint16_t& attributes, std::uint32_t& size) {
+  // The search's results go to a transfer area of our own, not the PSP's,
+  // which holds the command line.
+  static std::uint8_t area[43];
+  Registers dta = with(0x1A00, 0, 0, offsetOf(area));
+  call(dta);
+  Registers r = with(0x4E00, 0, kHidden | kSystem | kDirectory, offsetOf(name));
+  if (const std::uint16_t error = call(r); error != 0) return error == 18 ? kFileNotFound : error;
+  attributes = area[0x15];
+  size = static_cast<std::uint32_t>(area[0x1A]) | static_cast<std::uint32_t>(area[0x1B]) << 8 |
+         static_cast<std::uint32_t>(area[0x1C]) << 16 | static_cast<std::uint32_t>(area[0x1D]) << 24;
+  return 0;
+}
+
+std::uint16_t freeSpace(std::uint32_t& clusterBytes, std::uint32_t& freeClusters) {
+  Registers r = with(0x3600);
+  call(r);
+  if (r.ax == 0xFFFF) return 15;  // invalid drive
+  clusterBytes = static_cast<std::uint32_t>(r.ax) * r.cx;
+  freeClusters = r.bx;
+  return 0;
+}
+
+namespace {
+
+// INT 10h with AX in, AX out; the BIOS may change BP, SI and DI.
+std::uint16_t video(std::uint16_t ax, std::uint16_t bx = 0) {
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               : "+a"(ax), "+b"(bx)
+               :
+               : "ecx", "edx", "esi", "edi", "cc", "memory");
+  return ax;
+}
+
+// A byte of the BIOS data area, at segment 40h.
+std::uint8_t biosByte(std::uint16_t offset) {
+  std::uint8_t value;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw $0x40, %%ax\n\t"
+      "movw %%ax, %%es\n\t"
+      "movb %%es:(%%bx), %%al\n\t"
+      "popw %%es"
+      : "=&a"(value)
+      : "b"(offset)
+      : "memory");
+  return value;
+}
+
+}  // namespace
+
+std::uint8_t videoMode() {
+  return static_cast<std::uint8_t>(video(0x0F00) & 0x7F);
+}
+
+void setVideoMode(std::uint8_t mode) {
+  video(mode);
+}
+
+unsigned biosColumns() {
+  return biosByte(0x4A) | static_cast<unsigned>(biosByte(0x4B)) << 8;
+}
+
+unsigned biosRows() {
+  return biosByte(0x84) + 1u;
 }
 
 std::uint16_t create(const char* name, Handle& handle) {

@@ -22,6 +22,11 @@ inline constexpr std::uint16_t kDiskFull = 0x100;
 
 // File attributes.
 inline constexpr std::uint16_t kReadOnly = 0x01;
+inline constexpr std::uint16_t kHidden = 0x02;
+inline constexpr std::uint16_t kSystem = 0x04;
+inline constexpr std::uint16_t kVolumeLabel = 0x08;
+inline constexpr std::uint16_t kDirectory = 0x10;
+inline constexpr std::uint16_t kArchive = 0x20;
 
 // True on DOS 3.3 or later, which commits files (function 68h).
 bool versionAtLeast33();
@@ -34,9 +39,33 @@ void showText(const char* dollarTerminated);
 // call. Ctrl-C or Ctrl-Break here ends the program through DOS.
 std::uint8_t readKeyWithEcho();
 
+// Waits for one key at the console without echo (function 08h). Ctrl-C
+// or Ctrl-Break here runs the break handler where DOS checks for them.
+std::uint8_t readKeyQuietly();
+
+// Shows one character on standard output (function 02h).
+void showCharacter(char c);
+
 // True when standard input is a file that holds no more characters, or the
 // NUL device (IOCTL 4400h and 4406h): reading on would get nothing.
 bool inputEnded();
+
+// True when standard input is the console device, that is the keyboard
+// (IOCTL 4400h).
+bool inputIsConsole();
+
+// Puts the program's own break handler (INT 23h) in place; DOS puts its
+// own back when the program ends. While `cancellable`, a Ctrl-C or
+// Ctrl-Break that DOS notices ends the program with status 1 after
+// kStoppedText on standard error; otherwise it is ignored.
+void catchBreak();
+void setCancellable(bool cancellable);
+
+// Ends the program with `status` (function 4Ch).
+[[noreturn]] void exit(std::uint8_t status);
+
+// What the break handler says.
+extern "C" const char kStoppedText[];
 
 // The command line's tail as DOS keeps it in the PSP: `length` bytes.
 const char* commandTail(std::uint8_t& length);
@@ -57,6 +86,23 @@ std::uint16_t close(Handle handle);
 std::uint16_t rename(const char* from, const char* to);
 std::uint16_t remove(const char* name);
 std::uint16_t attributes(const char* name, std::uint16_t& attributes);
+std::uint16_t setAttributes(const char* name, std::uint16_t attributes);
+
+// Finds `name` among the current directory's entries, hidden and system
+// ones included (function 4Eh): its attributes and its size in bytes.
+std::uint16_t find(const char* name, std::uint16_t& attributes, std::uint32_t& size);
+
+// The default drive's free space (function 36h), in clusters of
+// `clusterBytes`.
+std::uint16_t freeSpace(std::uint32_t& clusterBytes, std::uint32_t& freeClusters);
+
+// The video BIOS (INT 10h): the current mode, setting a mode, and the
+// screen's size as the BIOS keeps it in its data area (0040:004Ah columns,
+// 0040:0084h rows less one).
+std::uint8_t videoMode();
+void setVideoMode(std::uint8_t mode);
+unsigned biosColumns();
+unsigned biosRows();
 
 // For tools that run other programs (the tests' own), not for TRELVAN.EXE.
 // Creates or truncates a file (function 3Ch).

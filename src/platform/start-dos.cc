@@ -73,5 +73,35 @@ _start:
     .section .rodata
 __trelvan_not386:
     .ascii "TRELVAN needs a 386 or later.\r\n$"
+
+    # The break handler (INT 23h), which DOS runs on Ctrl-C or Ctrl-Break
+    # with its own DS. While trelvanCancellable is set it says so on
+    # standard error and ends the program with status 1; otherwise IRET
+    # tells DOS to go on as if nothing was typed.
+    .text
+    .code16
+    .globl trelvanBreak
+trelvanBreak:
+    cmpb $0, %cs:trelvanCancellable
+    jne 1f
+    iret
+1:
+    push %cs
+    pop %ds
+    mov $0x4000, %ax
+    mov $2, %bx
+    mov $(kStoppedEnd - kStoppedText), %cx
+    mov $kStoppedText, %dx
+    int $0x21
+    mov $0x4C01, %ax
+    int $0x21
+    .code16gcc
+
+    .section .rodata
+    .globl kStoppedText
+kStoppedText:
+    .ascii "\r\nTRELVAN: stopped by Ctrl-C; 123.SET was not opened\r\n"
+kStoppedEnd:
+    .byte 0
     .text
 )");
