@@ -14,5 +14,5 @@ set(TRELVAN_DOS ON CACHE BOOL "Build the MS-DOS program" FORCE)
 set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables \
 -fno-threadsafe-statics -fno-use-cxa-atexit -fno-pic -fno-pie -fno-stack-protector \
--fno-tree-loop-distribute-patterns -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections")
+-fno-tree-loop-distribute-patterns -mpreferred-stack-boundary=2 -mregparm=3 -ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -no-pie -Wl,-m,elf_i386 -Wl,--gc-sections")

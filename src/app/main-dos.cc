@@ -1,12 +1,23 @@
-// TRELVAN.EXE, the program for MS-DOS itself: the dialogue through DOS's
-// console, then the conversion of 123.SET in the current directory.
+// TRELVAN.EXE, the program for MS-DOS itself: its switches, the dialogue
+// through DOS's console, and the conversion, preview, report and turning
+// back of 123.SET in the current directory. What it says comes from the
+// shared core; this file keeps DOS's own console and command line.
 #include <cstdint>
 
 #include "core/dialogue.h"
+#include "core/options.h"
+#include "core/report.h"
+#include "core/sink.h"
 #include "core/status.h"
+#include "core/wrap.h"
 #include "patch/patch.h"
+#include "patch/survey.h"
 #include "platform/dos.h"
 #include "setfile/setfile-dos.h"
+
+#ifndef TRELVAN_VERSION
+#define TRELVAN_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -16,79 +27,268 @@ using core::kExitDone;
 using core::kExitFailed;
 using core::kExitNothing;
 using core::kExitUsage;
+using setfile::DosFailure;
+using setfile::DosIntent;
+using setfile::kDosSetName;
 
 constexpr char kHelp[] =
-    "TRELVAN converts the IBM Enhanced 80-column screen drivers that LOTUS INSTALL\r\n"
-    "put in 123.SET to one of six 132-column screen formats.\r\n"
-    "\r\n"
-    "Change into the directory of 123.SET and run TRELVAN without arguments: it\r\n"
-    "shows a checklist and a menu of formats, and converts 123.SET for the format\r\n"
-    "chosen. Ctrl-C at either prompt leaves 123.SET untouched.\r\n"
-    "\r\n"
-    "Exit status (ERRORLEVEL): 0 converted; 1 failed, 123.SET unchanged, the\r\n"
-    "message says why; 2 bad argument; 3 nothing to convert.\r\n$";
+    "TRELVAN " TRELVAN_VERSION
+    " converts the IBM Enhanced 80-column screen drivers that LOTUS\n"
+    "INSTALL put in 123.SET, in the current directory, to a 132-column format.\n"
+    "\n"
+    "TRELVAN         asks for a format with a checklist and a menu, then converts\n"
+    "TRELVAN /F:n    converts to format n (1 to 6) without asking\n"
+    "TRELVAN /U      turns a converted 123.SET back to 80 columns by 25 rows\n"
+    "TRELVAN /C      tells what 123.SET holds; changes nothing\n"
+    "TRELVAN /N      with the above: shows what would change; writes nothing\n"
+    "TRELVAN /T      tries each format's video mode: which show 132 columns here?\n"
+    "                (DOSBox: formats 1-3 need machine=svga_et4000; 4-6 none)\n"
+    "\n"
+    "At the checklist any key goes on. At the menu only 1 to 6 choose; any other\n"
+    "key, Alt and function keys too, brings the menu back. Ctrl-C or Ctrl-Break\n"
+    "at either prompt stops TRELVAN (ERRORLEVEL 1) before 123.SET is opened.\n"
+    "The new 123.SET goes to 123SET.NEW first, then takes the old one's place\n"
+    "with its attributes. A read-only 123.SET is refused. To try TRELVAN without\n"
+    "LOTUS 123, make a sample 123.SET with trelvan_make_sample (see the README).\n"
+    "\n"
+    "ERRORLEVEL: 0 done; 1 failed, 123.SET unchanged, the message says why;\n"
+    "2 bad switch; 3 nothing to change. Free software under the MIT licence.\n";
 
+// The image: the first 32 KB of 123.SET, half of the program's segment.
 std::uint8_t image[patch::kImageSize];
+
+patch::Image view() {
+  return patch::Image(image, patch::kImageSize);
+}
 
 // The cursor is just after an echoed key, not at the start of a line.
 bool afterKey = false;
 
-std::uint16_t lengthOf(const char* text) {
-  std::uint16_t n = 0;
-  while (text[n] != '\0') ++n;
-  return n;
-}
-
-void say(const char* text) {
-  dos::write(dos::kStandardError, text, lengthOf(text));
-}
-
-void sayNumber(unsigned n) {
-  char digits[8];
-  std::uint16_t at = sizeof digits - 1;
-  digits[at] = '\0';
-  do {
-    digits[--at] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  say(digits + at);
-}
-
-// "TRELVAN: subject: reason: DOS's reason", on a line of its own.
-void complain(const char* subject, const char* reason, std::uint16_t error = 0) {
-  if (afterKey) say("\r\n");
-  afterKey = false;
-  say("TRELVAN: ");
-  if (subject != nullptr) {
-    say(subject);
-    say(": ");
+// Writes to a DOS handle, each "\n" as CR LF.
+void toHandle(void* context, const char* data, std::size_t length) {
+  const auto handle = static_cast<dos::Handle>(reinterpret_cast<std::uintptr_t>(context));
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= length; ++i) {
+    if (i < length && data[i] != '\n') continue;
+    if (i > start) dos::write(handle, data + start, static_cast<std::uint16_t>(i - start));
+    if (i < length) dos::write(handle, "\r\n", 2);
+    start = i + 1;
   }
-  say(reason);
-  if (error != 0) {
-    say(": ");
-    if (const char* text = setfile::dosErrorText(error); text != nullptr) {
-      say(text);
-    } else {
-      say("DOS error ");
-      sayNumber(error);
+}
+
+char outputBuffer[256];
+
+// Standard output, for reports. Flushed when the program ends.
+core::Sink& output() {
+  static core::Sink sink(outputBuffer, sizeof outputBuffer, toHandle,
+                         reinterpret_cast<void*>(std::uintptr_t{dos::kStandardOutput}));
+  return sink;
+}
+
+// The screen is 80 columns wide; a line of exactly 80 would wrap by itself.
+constexpr std::size_t kWidth = 79;
+
+// A message for standard error, "TRELVAN: subject: reason: DOS's reason":
+// put the reason, and it is written when it goes, on a line of its own and
+// wrapped at word boundaries to fit the screen.
+class Message : public core::TextBuffer<640> {
+ public:
+  explicit Message(const char* subject, std::uint16_t error = 0) : error_(error) {
+    put("TRELVAN: ");
+    if (subject != nullptr) {
+      put(subject);
+      put(": ");
     }
   }
-  say("\r\n");
+  Message(const Message&) = delete;
+  Message& operator=(const Message&) = delete;
+  ~Message();
+
+ private:
+  std::uint16_t error_;
+};
+
+Message::~Message() {
+  if (error_ != 0) {
+    put(": ");
+    if (const char* text = setfile::dosErrorText(error_); text != nullptr) {
+      put(text);
+    } else {
+      put("DOS error ");
+      number(error_);
+    }
+  }
+  output().flush();
+  char buffer[128];
+  core::Sink err(buffer, sizeof buffer, toHandle,
+                 reinterpret_cast<void*>(std::uintptr_t{dos::kStandardError}));
+  if (afterKey) err.put('\n');
+  afterKey = false;
+  core::wrapLines(err, data(), size(), kWidth, 2);
 }
 
-int failed(const setfile::DosFailure& f) {
-  complain(f.subject, f.reason, f.error);
+void complain(const char* subject, const char* reason, std::uint16_t error = 0) {
+  Message(subject, error).put(reason);
+}
+
+int failed(const DosFailure& f) {
+  if (f.noRoom()) {
+    {
+      Message out(f.subject);
+      core::noRoom(out, f.needed, f.available);
+    }
+  } else {
+    complain(f.subject, f.reason, f.error);
+  }
   return kExitFailed;
 }
 
-// Reads one key, unless standard input is a file that has ended: then
-// says so and returns false.
-bool readKey(std::uint8_t& key) {
-  if (dos::inputEnded()) {
-    complain(nullptr, "no format was chosen: the input ended; 123.SET was not opened");
-    return false;
+// The switches: /C, /N, /U, /F:n, /T and /?, in either case, apart or
+// run together (/N/F:2).
+struct Switches {
+  unsigned set = 0;
+  int format = 0;
+  bool help = false;
+};
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+int parseSwitches(Switches& s) {
+  std::uint8_t length = 0;
+  const char* tail = dos::commandTail(length);
+  std::uint8_t at = 0;
+  while (at < length) {
+    if (isBlank(tail[at])) {
+      ++at;
+      continue;
+    }
+    // One switch: from its "/" to the next blank or "/".
+    std::uint8_t end = static_cast<std::uint8_t>(at + 1);
+    while (end < length && !isBlank(tail[end]) && tail[end] != '/') ++end;
+    const char* word = tail + at;
+    const auto n = static_cast<std::uint8_t>(end - at);
+    unsigned bit = 0;
+    if (word[0] != '/' || n < 2) {
+      {
+        Message out(nullptr);
+
+        out.put("unknown argument '");
+        out.put(word, n);
+        out.put("'; TRELVAN /? shows how to run it");
+      }
+      return kExitUsage;
+    }
+    const char letter = upper(word[1]);
+    if (n == 2 && letter == '?') {
+      s.help = true;
+    } else if (n == 2 && letter == 'C') {
+      bit = core::kCheckSwitch;
+    } else if (n == 2 && letter == 'N') {
+      bit = core::kDryRunSwitch;
+    } else if (n == 2 && letter == 'U') {
+      bit = core::kUndoSwitch;
+    } else if (n == 2 && letter == 'T') {
+      bit = core::kTestSwitch;
+    } else if (letter == 'F') {
+      if (n != 4 || word[2] != ':' || !patch::isFormat(word[3] - '0')) {
+        {
+          Message out(nullptr);
+
+          out.put("invalid format '");
+          out.put(word, n);
+          out.put("': choose /F:1 to /F:6");
+        }
+        return kExitUsage;
+      }
+      s.format = word[3] - '0';
+      bit = core::kFormatSwitch;
+    } else {
+      {
+        Message out(nullptr);
+
+        out.put("unknown switch '");
+        out.put(word, n);
+        out.put("'; TRELVAN /? shows how to run it");
+      }
+      return kExitUsage;
+    }
+    if ((s.set & bit) != 0) {
+      {
+        Message out(nullptr);
+
+        out.put("switch '");
+        out.put(word, n);
+        out.put("' given twice");
+      }
+      return kExitUsage;
+    }
+    s.set |= bit;
+    at = end;
   }
-  key = dos::readKeyWithEcho();
+  if (const core::Conflict c = core::conflictIn(s.set); c.first != 0) {
+    auto spelling = [](unsigned bit) {
+      switch (bit) {
+        case core::kFormatSwitch:
+          return "/F";
+        case core::kDryRunSwitch:
+          return "/N";
+        case core::kCheckSwitch:
+          return "/C";
+        case core::kUndoSwitch:
+          return "/U";
+        default:
+          return "/T";
+      }
+    };
+    {
+      Message out(nullptr);
+
+      out.put(spelling(c.first));
+      out.put(" and ");
+      out.put(spelling(c.second));
+      out.put(" do not go together");
+    }
+    return kExitUsage;
+  }
+  return -1;
+}
+
+// Reads one key, unless standard input is a file that has ended: then
+// says so and returns false. At the keyboard a key without a character
+// (00h or E0h, then its scan code) is one key, `single` false, and Ctrl-C
+// stops the program where DOS hands it over as 03h.
+bool readKey(std::uint8_t& key, bool& single) {
+  single = true;
+  if (!dos::inputIsConsole()) {
+    if (dos::inputEnded()) {
+      complain(nullptr, "no format was chosen: the input ended; 123.SET was not opened");
+      return false;
+    }
+    key = dos::readKeyWithEcho();
+    afterKey = true;
+    return true;
+  }
+  key = dos::readKeyQuietly();
+  if (key == 0x03) {
+    output().flush();
+    const char* text = dos::kStoppedText;
+    std::uint16_t n = 0;
+    while (text[n] != '\0') ++n;
+    dos::write(dos::kStandardError, text, n);
+    dos::exit(kExitFailed);
+  }
+  if (key == 0x00 || key == 0xE0) {
+    dos::readKeyQuietly();
+    single = false;
+    return true;
+  }
+  dos::showCharacter(static_cast<char>(key));
   afterKey = true;
   return true;
 }
@@ -98,33 +298,64 @@ int askScreenFormat() {
     dos::showText(core::kMenuText);
     afterKey = false;
     std::uint8_t key = 0;
-    if (!readKey(key)) return 0;
+    bool single = true;
+    if (!readKey(key, single)) return 0;
+    if (!single) continue;
     if (const int format = core::formatOfKey(key); format != 0) return format;
   }
 }
 
-int convert(int format) {
+DosIntent intentOf(const Switches& s) {
+  return (s.set & core::kDryRunSwitch) != 0 ? DosIntent::Read : DosIntent::Change;
+}
+
+// Converts 123.SET to `format`, turns it back (Undo), or with /N shows what
+// either would change.
+int change(const Switches& s, core::Change what, int format) {
   setfile::DosSetFile file;
-  if (auto f = setfile::openDosSetFile(file); !f.ok()) return failed(f);
+  if (auto f = setfile::openDosSetFile(file, intentOf(s)); !f.ok()) return failed(f);
   if (auto f = setfile::loadDosSetFile(file, image); !f.ok()) return failed(f);
-  const patch::PatchReport report =
-      patch::applyPatchSet(patch::Image(image, patch::kImageSize), format);
-  if (!patch::changedAnything(patch::ConstImage(image, patch::kImageSize), report)) {
-    complain(setfile::kDosSetName,
-             "nothing to convert: it does not hold the 80-column drivers that this format "
-             "converts (other drivers are installed, or it is converted already); install the "
-             "IBM Enhanced drivers for 80 columns by 25 rows again with LOTUS INSTALL");
+  patch::PatchReport report;
+  if (what == core::Change::Convert) {
+    report = patch::applyPatchSet(view(), format);
+  } else {
+    const patch::UndoChoice choice = patch::undoImage(view());
+    if (choice.format == 0) {
+      {
+        Message out(kDosSetName);
+        core::undoRefusal(out, choice);
+      }
+      return kExitNothing;
+    }
+    format = choice.format;
+    report = choice.report;
+  }
+  const bool changed = patch::changedAnything(view(), report);
+  if ((s.set & core::kDryRunSwitch) != 0) {
+    if (afterKey) output().put('\n');
+    afterKey = false;
+    core::changeReport(output(), kDosSetName, what, format, view(), report, false);
+    return changed ? kExitDone : kExitNothing;
+  }
+  if (!changed) {
+    if (what == core::Change::Undo) {
+      complain(kDosSetName, "nothing to undo: no converted place was found");
+      return kExitNothing;
+    }
+    // What the file held: the image is as it was loaded.
+    const patch::Assessment a = patch::assess(patch::surveyImage(view()));
+    {
+      Message out(kDosSetName);
+
+      core::nothingToConvert(out, file.size == 0, a, "TRELVAN /U turns it back");
+    }
     return kExitNothing;
   }
-  if (const unsigned missing = patch::missingPlaces(report); missing != 0) {
-    complain(setfile::kDosSetName,
-             "warning: these places of the 80-column drivers were not found and were left as "
-             "they were:");
-    for (int slot = 0; slot < patch::kSlotCount; ++slot) {
-      if ((missing & (1u << slot)) == 0) continue;
-      say("  ");
-      say(patch::kSlots[slot].what);
-      say("\r\n");
+  if (const unsigned missing = patch::missingPlaces(report);
+      missing != 0 && what == core::Change::Convert) {
+    {
+      Message out(kDosSetName);
+      core::missingWarning(out, missing);
     }
   }
   bool converted = false;
@@ -132,48 +363,110 @@ int convert(int format) {
     failed(f);
     if (!converted) return kExitFailed;
   }
-  dos::showText(core::kSuccessText);
+  if (what == core::Change::Convert) {
+    dos::showText(core::kSuccessText);
+  } else {
+    core::turnedBack(output(), kDosSetName, format);
+  }
   return kExitDone;
 }
 
-// The command line: nothing, or /? for the help.
-int checkArguments() {
-  std::uint8_t length = 0;
-  const char* tail = dos::commandTail(length);
-  std::uint8_t start = 0;
-  while (start < length && (tail[start] == ' ' || tail[start] == '\t')) ++start;
-  std::uint8_t end = length;
-  while (end > start && (tail[end - 1] == ' ' || tail[end - 1] == '\t')) --end;
-  if (start == end) return -1;
-  if (end - start == 2 && tail[start] == '/' && tail[start + 1] == '?') {
-    dos::showText(kHelp);
+// /C: what 123.SET holds, and what a stopped run left beside it.
+int check() {
+  setfile::DosSetFile file;
+  if (auto f = setfile::openDosSetFile(file, DosIntent::Read); !f.ok()) return failed(f);
+  if (auto f = setfile::loadDosSetFile(file, image); !f.ok()) return failed(f);
+  core::CheckFacts facts;
+  facts.survey = patch::surveyImage(view());
+  facts.empty = file.size == 0;
+  const DosFailure left = setfile::leftoversOfAStoppedRun();
+  if (!left.ok()) {
+    facts.noteAbout = left.subject;
+    facts.note = left.reason;
+  }
+  core::checkReport(output(), kDosSetName, facts);
+  return kExitDone;
+}
+
+// /T: sets each format's video mode for a moment and reads back what the
+// BIOS reports, then puts back the mode it found.
+int testDisplay() {
+  unsigned columns[patch::kFormatCount];
+  unsigned rows[patch::kFormatCount];
+  const std::uint8_t mode = dos::videoMode();
+  for (int f = 1; f <= patch::kFormatCount; ++f) {
+    dos::setVideoMode(patch::kFormats[f - 1].mode);
+    columns[f - 1] = dos::biosColumns();
+    rows[f - 1] = dos::biosRows();
+  }
+  dos::setVideoMode(mode);
+  core::Sink& out = output();
+  out.put("Which formats this display shows, by what the video BIOS reports:\n");
+  for (int f = 1; f <= patch::kFormatCount; ++f) {
+    out.put("  ");
+    core::menuLine(out, f);
+    out.put(columns[f - 1] == 132 ? ": yes, " : ": no, ");
+    out.number(columns[f - 1]);
+    out.put(" columns by ");
+    out.number(rows[f - 1]);
+    out.put(" rows\n");
+  }
+  out.put(
+      "Choose a format whose line says yes. In DOSBox, set machine=svga_et4000 for\n"
+      "formats 1 to 3; no DOSBox machine offers formats 4 to 6.\n");
+  return kExitDone;
+}
+
+int run() {
+  Switches s;
+  if (const int status = parseSwitches(s); status >= 0) return status;
+  if (s.help) {
+    if (s.set != 0) {
+      complain(nullptr, "/? goes with no other switch");
+      return kExitUsage;
+    }
+    core::Sink& out = output();
+    out.put(kHelp);
     return kExitDone;
   }
-  char argument[130];
-  std::uint8_t n = 0;
-  for (std::uint8_t i = start; i < end && n < sizeof argument - 1; ++i) argument[n++] = tail[i];
-  argument[n] = '\0';
-  say("TRELVAN: unknown argument '");
-  say(argument);
-  say("'; TRELVAN /? shows how to run it\r\n");
-  return kExitUsage;
+  if (!dos::versionAtLeast33()) {
+    complain(nullptr, "needs DOS 3.3 or later");
+    return kExitFailed;
+  }
+  const core::Mode mode = core::modeOf(s.set);
+  switch (mode) {
+    case core::Mode::Test:
+      return testDisplay();
+    case core::Mode::Check:
+      return check();
+    case core::Mode::Convert:
+      return change(s, core::Change::Convert, s.format);
+    case core::Mode::Undo:
+      return change(s, core::Change::Undo, 0);
+    case core::Mode::Dialogue:
+      break;
+  }
+  // A run that cannot succeed is refused before anything is asked; the
+  // checks open nothing, and are made again once the format is chosen.
+  if (auto f = setfile::checkDosSetFile(intentOf(s)); !f.ok()) return failed(f);
+  dos::catchBreak();
+  dos::setCancellable(true);
+  dos::showText(core::kChecklistText);
+  std::uint8_t key = 0;
+  bool single = true;
+  if (!readKey(key, single)) return kExitFailed;
+  const int format = askScreenFormat();
+  // From here on, a Ctrl-C that DOS notices is let pass: the conversion
+  // finishes or fails whole.
+  dos::setCancellable(false);
+  if (format == 0) return kExitFailed;
+  return change(s, core::Change::Convert, format);
 }
 
 }  // namespace
 
 extern "C" int dosMain() {
-  if (const int status = checkArguments(); status >= 0) return status;
-  if (!dos::versionAtLeast33()) {
-    complain(nullptr, "needs DOS 3.3 or later");
-    return kExitFailed;
-  }
-  // A run that cannot succeed is refused before anything is asked; the
-  // checks open nothing, and are made again once the format is chosen.
-  if (auto f = setfile::checkDosSetFile(); !f.ok()) return failed(f);
-  dos::showText(core::kChecklistText);
-  std::uint8_t key = 0;
-  if (!readKey(key)) return kExitFailed;
-  const int format = askScreenFormat();
-  if (format == 0) return kExitFailed;
-  return convert(format);
+  const int status = run();
+  output().flush();
+  return status;
 }

@@ -312,8 +312,8 @@ void undoRefusal(Sink& out, const patch::UndoChoice& choice) {
 
 void turnedBack(Sink& out, const char* shown, int format) {
   out.put(shown);
-  out.put(": turned back from ");
-  formatName(out, format);
+  out.put(": turned back from format ");
+  out.number(static_cast<unsigned long>(format));
   out.put(" to 80 columns by 25 rows\n");
 }
 

@@ -47,3 +47,14 @@ void* memchr(const void* from, int value, std::size_t n) {
 }
 
 }  // extern "C"
+
+extern "C" {
+
+// The program ends through DOS without running the destructors of static
+// objects, so there is nothing to register them for; what they would do
+// (flush the output) the program does before it ends.
+int atexit(void (*)()) {
+  return 0;
+}
+
+}  // extern "C"

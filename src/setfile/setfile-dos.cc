@@ -6,11 +6,11 @@ namespace {
 // The image's size as DOS calls take it.
 constexpr std::uint16_t kImageSize = patch::kImageSize;
 
-constexpr std::uint16_t kDirectory = 0x10;
-constexpr std::uint16_t kVolumeLabel = 0x08;
+// The attributes that the new file takes over.
+constexpr std::uint16_t kKept = dos::kHidden | dos::kSystem | dos::kArchive;
 
 // Bytes of the tail copied at a time.
-constexpr std::uint16_t kChunk = 2048;
+constexpr std::uint16_t kChunk = 512;
 std::uint8_t chunk[kChunk];
 
 DosFailure fail(const char* subject, const char* reason, std::uint16_t error = 0) {
@@ -19,7 +19,8 @@ DosFailure fail(const char* subject, const char* reason, std::uint16_t error = 0
 
 bool exists(const char* name) {
   std::uint16_t attributes = 0;
-  return dos::attributes(name, attributes) == 0;
+  std::uint32_t size = 0;
+  return dos::find(name, attributes, size) == 0;
 }
 
 // Leftovers of a run that was stopped, by which step it reached.
@@ -37,6 +38,19 @@ DosFailure leftovers(bool setExists) {
                 "missing: 123SET.OLD holds 123.SET as it was before a conversion that was "
                 "stopped; RENAME 123SET.OLD 123.SET and run TRELVAN again");
   }
+  if (!setExists && newExists) {
+    return fail(kDosSetName,
+                "missing: 123SET.NEW was left by a conversion that was stopped and may be "
+                "incomplete; put 123.SET back (LOTUS INSTALL writes it), delete 123SET.NEW "
+                "and run TRELVAN again");
+  }
+  if (oldExists && newExists) {
+    return fail("123SET.OLD and 123SET.NEW",
+                "left by conversions that were stopped: 123SET.OLD holds 123.SET as it was "
+                "before one of them, and 123SET.NEW what one of them wrote, which may be "
+                "incomplete; 123.SET is as they left it; delete both, or RENAME the one you "
+                "want to 123.SET, then run TRELVAN again");
+  }
   if (oldExists) {
     return fail(kDosOldName,
                 "left by a conversion that was stopped after 123.SET was converted; it holds "
@@ -50,6 +64,45 @@ DosFailure leftovers(bool setExists) {
   return {};
 }
 
+// The new file takes whole clusters, and the old one stays until it is
+// written.
+DosFailure room(std::uint32_t size) {
+  const std::uint32_t newSize = size > kImageSize ? size : kImageSize;
+  std::uint32_t clusterBytes = 0, freeClusters = 0;
+  if (const std::uint16_t e = dos::freeSpace(clusterBytes, freeClusters); e != 0) {
+    return fail(kDosSetName, "cannot tell the disk's free space", e);
+  }
+  if (clusterBytes == 0) return {};
+  const std::uint32_t clusters = (newSize + clusterBytes - 1) / clusterBytes;
+  if (clusters <= freeClusters) return {};
+  DosFailure f;
+  f.subject = kDosSetName;
+  f.needed = clusters * clusterBytes;
+  f.available = freeClusters * clusterBytes;
+  return f;
+}
+
+// Finds 123.SET and checks it for `intent`.
+DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& size) {
+  const std::uint16_t error = dos::find(kDosSetName, attributes, size);
+  if (error != 0 && error != dos::kFileNotFound) {
+    return fail(kDosSetName, "cannot look it up", error);
+  }
+  if (error != 0 || intent == DosIntent::Change) {
+    if (DosFailure f = leftovers(error == 0); !f.ok()) return f;
+  }
+  if (error != 0) return fail(kDosSetName, "no such file in the current directory");
+  if ((attributes & (dos::kDirectory | dos::kVolumeLabel)) != 0) {
+    return fail(kDosSetName, "not a file: it is a directory");
+  }
+  if (intent == DosIntent::Read) return {};
+  if ((attributes & dos::kReadOnly) != 0) {
+    return fail(kDosSetName,
+                "read-only, so it cannot be converted; ATTRIB -R 123.SET allows the change");
+  }
+  return room(size);
+}
+
 }  // namespace
 
 DosSetFile::~DosSetFile() {
@@ -58,26 +111,18 @@ DosSetFile::~DosSetFile() {
   if (newExists) dos::remove(kDosNewName);
 }
 
-DosFailure checkDosSetFile() {
+DosFailure checkDosSetFile(DosIntent intent) {
   std::uint16_t attributes = 0;
-  const std::uint16_t error = dos::attributes(kDosSetName, attributes);
-  if (error != 0 && error != dos::kFileNotFound) {
-    return fail(kDosSetName, "cannot look it up", error);
-  }
-  if (DosFailure f = leftovers(error == 0); !f.ok()) return f;
-  if (error != 0) return fail(kDosSetName, "no such file in the current directory");
-  if ((attributes & (kDirectory | kVolumeLabel)) != 0) {
-    return fail(kDosSetName, "not a file: it is a directory");
-  }
-  if ((attributes & dos::kReadOnly) != 0) {
-    return fail(kDosSetName,
-                "read-only, so it cannot be converted; ATTRIB -R 123.SET allows the change");
-  }
-  return {};
+  std::uint32_t size = 0;
+  return inspect(intent, attributes, size);
 }
 
-DosFailure openDosSetFile(DosSetFile& file) {
-  if (DosFailure f = checkDosSetFile(); !f.ok()) return f;
+DosFailure leftoversOfAStoppedRun() {
+  return leftovers(exists(kDosSetName));
+}
+
+DosFailure openDosSetFile(DosSetFile& file, DosIntent intent) {
+  if (DosFailure f = inspect(intent, file.attributes, file.size); !f.ok()) return f;
   if (const std::uint16_t e = dos::open(kDosSetName, false, file.handle); e != 0) {
     return fail(kDosSetName, "cannot open", e);
   }
@@ -131,6 +176,14 @@ DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& co
   dos::close(file.handle);
 
   if (const std::uint16_t e = dos::rename(kDosSetName, kDosOldName); e != 0) {
+    file.newExists = false;
+    if (dos::remove(kDosNewName) != 0) {
+      return fail(kDosSetName,
+                  "cannot rename it to 123SET.OLD, so it is unchanged; 123SET.NEW, which holds "
+                  "the converted file, could not be deleted: delete it, or RENAME it to "
+                  "123.SET once 123.SET is out of the way",
+                  e);
+    }
     return fail(kDosSetName, "cannot rename it to 123SET.OLD; 123.SET is unchanged", e);
   }
   if (const std::uint16_t e = dos::rename(kDosNewName, kDosSetName); e != 0) {
@@ -146,6 +199,10 @@ DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& co
   }
   file.newExists = false;
   converted = true;
+  if (const std::uint16_t e = dos::setAttributes(kDosSetName, file.attributes & kKept); e != 0) {
+    dos::remove(kDosOldName);
+    return fail(kDosSetName, "warning: converted, but its attributes could not be kept", e);
+  }
   if (const std::uint16_t e = dos::remove(kDosOldName); e != 0) {
     return fail(kDosOldName,
                 "warning: converted, but 123SET.OLD, which holds 123.SET as it was, could not "

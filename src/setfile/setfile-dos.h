@@ -22,13 +22,22 @@ inline constexpr char kDosNewName[] = "123SET.NEW";
 inline constexpr char kDosOldName[] = "123SET.OLD";
 
 // What went wrong: the file it is about, why, and DOS's error code (0 when
-// DOS reported none). `reason` is null when nothing went wrong.
+// DOS reported none). `reason` is null when nothing went wrong. A disk
+// without room for the new file has `needed` and `available` set, in bytes,
+// and no reason of its own: the core words it.
 struct DosFailure {
   const char* subject = nullptr;
   const char* reason = nullptr;
   std::uint16_t error = 0;
-  bool ok() const { return reason == nullptr; }
+  std::uint32_t needed = 0;
+  std::uint32_t available = 0;
+  bool noRoom() const { return needed != 0; }
+  bool ok() const { return reason == nullptr && !noRoom(); }
 };
+
+// What a run will do with 123.SET. A read takes a read-only file and leaves
+// the files of a stopped run alone, once 123.SET is there.
+enum class DosIntent { Read, Change };
 
 // The open 123.SET and the new file while it is being written. Going out of
 // scope closes both and deletes a new file that did not take 123.SET's
@@ -39,6 +48,8 @@ struct DosSetFile {
   dos::Handle newHandle = 0;
   bool newOpen = false;
   bool newExists = false;
+  std::uint16_t attributes = 0;  // 123.SET's, as found
+  std::uint32_t size = 0;
 
   DosSetFile() = default;
   DosSetFile(const DosSetFile&) = delete;
@@ -46,21 +57,27 @@ struct DosSetFile {
   ~DosSetFile();
 };
 
-// Checks, without opening anything, for an earlier run's leftovers and for
-// a missing, read-only or not plain 123.SET.
-DosFailure checkDosSetFile();
+// Checks, without opening anything, for a missing 123.SET or one that is
+// not a file; to change it, also for a read-only 123.SET, for files left by
+// a stopped run and for a disk without room for the new file.
+DosFailure checkDosSetFile(DosIntent intent);
+
+// The files that a stopped run left, and what each holds: a failure that
+// names them, or none.
+DosFailure leftoversOfAStoppedRun();
 
 // checkDosSetFile, then opens 123.SET for reading.
-DosFailure openDosSetFile(DosSetFile& file);
+DosFailure openDosSetFile(DosSetFile& file, DosIntent intent);
 
 // Fills `image` (patch::kImageSize bytes) with the file's first bytes, zero
 // after its end.
 DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image);
 
-// Replaces 123.SET with `image` followed by its bytes from 32,768 on. On a
-// failure 123.SET is as it was, and no new file is left. A success whose
-// last step failed (deleting 123SET.OLD) comes back as a failure with
-// `converted` set.
+// Replaces 123.SET with `image` followed by its bytes from 32,768 on, and
+// gives the new file 123.SET's hidden, system and archive attributes. On a
+// failure 123.SET is as it was, and no new file is left unless the message
+// says so. A success whose last steps failed (keeping the attributes,
+// deleting 123SET.OLD) comes back as a failure with `converted` set.
 DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& converted);
 
 // DOS's words for an error code.
