@@ -64,9 +64,10 @@ patch::Image view() {
 // The cursor is just after an echoed key, not at the start of a line.
 bool afterKey = false;
 
-// Writes to a DOS handle, each "\n" as CR LF.
+// Writes to standard output (no context) or standard error, each "\n" as
+// CR LF.
 void toHandle(void* context, const char* data, std::size_t length) {
-  const auto handle = static_cast<dos::Handle>(reinterpret_cast<std::uintptr_t>(context));
+  const dos::Handle handle = context == nullptr ? dos::kStandardOutput : dos::kStandardError;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= length; ++i) {
     if (i < length && data[i] != '\n') continue;
@@ -78,64 +79,61 @@ void toHandle(void* context, const char* data, std::size_t length) {
 
 char outputBuffer[256];
 
-// Standard output, for reports. Flushed when the program ends.
+// Standard output, for reports; its handle is the context. Flushed before
+// a message and when the program ends.
+core::Sink standardOutput(outputBuffer, sizeof outputBuffer, toHandle, nullptr);
+
 core::Sink& output() {
-  static core::Sink sink(outputBuffer, sizeof outputBuffer, toHandle,
-                         reinterpret_cast<void*>(std::uintptr_t{dos::kStandardOutput}));
-  return sink;
+  return standardOutput;
 }
 
 // The screen is 80 columns wide; a line of exactly 80 would wrap by itself.
 constexpr std::size_t kWidth = 79;
 
 // A message for standard error, "TRELVAN: subject: reason: DOS's reason":
-// put the reason, and it is written when it goes, on a line of its own and
-// wrapped at word boundaries to fit the screen.
-class Message : public core::TextBuffer<640> {
- public:
-  explicit Message(const char* subject, std::uint16_t error = 0) : error_(error) {
-    put("TRELVAN: ");
-    if (subject != nullptr) {
-      put(subject);
-      put(": ");
-    }
+// begin() puts its start, then the reason is put, and send() writes it on a
+// line of its own, wrapped at word boundaries to fit the screen.
+using Message = core::TextBuffer<640>;
+
+[[gnu::noinline]] void begin(Message& message, const char* subject) {
+  message.put("TRELVAN: ");
+  if (subject != nullptr) {
+    message.put(subject);
+    message.put(": ");
   }
-  Message(const Message&) = delete;
-  Message& operator=(const Message&) = delete;
-  ~Message();
+}
 
- private:
-  std::uint16_t error_;
-};
-
-Message::~Message() {
-  if (error_ != 0) {
-    put(": ");
-    if (const char* text = setfile::dosErrorText(error_); text != nullptr) {
-      put(text);
+[[gnu::noinline]] void send(Message& message, std::uint16_t error = 0) {
+  if (error != 0) {
+    message.put(": ");
+    if (const char* text = setfile::dosErrorText(error); text != nullptr) {
+      message.put(text);
     } else {
-      put("DOS error ");
-      number(error_);
+      message.put("DOS error ");
+      message.number(error);
     }
   }
   output().flush();
   char buffer[128];
-  core::Sink err(buffer, sizeof buffer, toHandle,
-                 reinterpret_cast<void*>(std::uintptr_t{dos::kStandardError}));
+  core::Sink err(buffer, sizeof buffer, toHandle, &err);
   if (afterKey) err.put('\n');
   afterKey = false;
-  core::wrapLines(err, data(), size(), kWidth, 2);
+  core::wrapLines(err, message.data(), message.size(), kWidth, 2);
 }
 
 void complain(const char* subject, const char* reason, std::uint16_t error = 0) {
-  Message(subject, error).put(reason);
+  Message message;
+  begin(message, subject);
+  message.put(reason);
+  send(message, error);
 }
-
 int failed(const DosFailure& f) {
   if (f.noRoom()) {
     {
-      Message out(f.subject);
+      Message out;
+      begin(out, f.subject);
       core::noRoom(out, f.needed, f.available);
+      send(out);
     }
   } else {
     complain(f.subject, f.reason, f.error);
@@ -159,9 +157,23 @@ char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// Says what is wrong with the command line; returns its status.
+[[gnu::noinline]] int refuse(const char* before, const char* word, std::uint8_t length,
+                             const char* after) {
+  Message out;
+  begin(out, nullptr);
+  out.put(before);
+  out.put(word, length);
+  out.put(after);
+  send(out);
+  return kExitUsage;
+}
+
 int parseSwitches(Switches& s) {
   std::uint8_t length = 0;
   const char* tail = dos::commandTail(length);
+  // The switches' letters, in the order of their bits.
+  constexpr char kLetters[] = "FNCUT";
   std::uint8_t at = 0;
   while (at < length) {
     if (isBlank(tail[at])) {
@@ -173,88 +185,32 @@ int parseSwitches(Switches& s) {
     while (end < length && !isBlank(tail[end]) && tail[end] != '/') ++end;
     const char* word = tail + at;
     const auto n = static_cast<std::uint8_t>(end - at);
-    unsigned bit = 0;
-    if (word[0] != '/' || n < 2) {
-      {
-        Message out(nullptr);
-
-        out.put("unknown argument '");
-        out.put(word, n);
-        out.put("'; TRELVAN /? shows how to run it");
-      }
-      return kExitUsage;
-    }
-    const char letter = upper(word[1]);
+    at = end;
+    const char letter = n >= 2 && word[0] == '/' ? upper(word[1]) : '\0';
     if (n == 2 && letter == '?') {
       s.help = true;
-    } else if (n == 2 && letter == 'C') {
-      bit = core::kCheckSwitch;
-    } else if (n == 2 && letter == 'N') {
-      bit = core::kDryRunSwitch;
-    } else if (n == 2 && letter == 'U') {
-      bit = core::kUndoSwitch;
-    } else if (n == 2 && letter == 'T') {
-      bit = core::kTestSwitch;
-    } else if (letter == 'F') {
-      if (n != 4 || word[2] != ':' || !patch::isFormat(word[3] - '0')) {
-        {
-          Message out(nullptr);
-
-          out.put("invalid format '");
-          out.put(word, n);
-          out.put("': choose /F:1 to /F:6");
-        }
-        return kExitUsage;
-      }
-      s.format = word[3] - '0';
-      bit = core::kFormatSwitch;
-    } else {
-      {
-        Message out(nullptr);
-
-        out.put("unknown switch '");
-        out.put(word, n);
-        out.put("'; TRELVAN /? shows how to run it");
-      }
-      return kExitUsage;
+      continue;
     }
-    if ((s.set & bit) != 0) {
-      {
-        Message out(nullptr);
-
-        out.put("switch '");
-        out.put(word, n);
-        out.put("' given twice");
-      }
-      return kExitUsage;
+    unsigned bit = 0;
+    for (int i = 0; kLetters[i] != '\0'; ++i) {
+      if (letter == kLetters[i]) bit = 1u << i;
+    }
+    const bool withFormat = bit == core::kFormatSwitch;
+    if (withFormat && n == 4 && word[2] == ':' && patch::isFormat(word[3] - '0')) {
+      s.format = word[3] - '0';
+    } else if (bit == 0 || withFormat || n != 2) {
+      return refuse(withFormat ? "invalid format '" : "unknown switch '", word, n,
+                    withFormat ? "': choose /F:1 to /F:6" : "'; TRELVAN /? shows how to run it");
     }
     s.set |= bit;
-    at = end;
   }
   if (const core::Conflict c = core::conflictIn(s.set); c.first != 0) {
-    auto spelling = [](unsigned bit) {
-      switch (bit) {
-        case core::kFormatSwitch:
-          return "/F";
-        case core::kDryRunSwitch:
-          return "/N";
-        case core::kCheckSwitch:
-          return "/C";
-        case core::kUndoSwitch:
-          return "/U";
-        default:
-          return "/T";
-      }
-    };
-    {
-      Message out(nullptr);
-
-      out.put(spelling(c.first));
-      out.put(" and ");
-      out.put(spelling(c.second));
-      out.put(" do not go together");
+    char pair[] = "/x and /x";
+    for (int i = 0; kLetters[i] != '\0'; ++i) {
+      if (c.first == 1u << i) pair[1] = kLetters[i];
+      if (c.second == 1u << i) pair[8] = kLetters[i];
     }
-    return kExitUsage;
+    return refuse("", pair, sizeof pair - 1, " do not go together");
   }
   return -1;
 }
@@ -322,8 +278,10 @@ int change(const Switches& s, core::Change what, int format) {
     const patch::UndoChoice choice = patch::undoImage(view());
     if (choice.format == 0) {
       {
-        Message out(kDosSetName);
+        Message out;
+        begin(out, kDosSetName);
         core::undoRefusal(out, choice);
+        send(out);
       }
       return kExitNothing;
     }
@@ -345,17 +303,20 @@ int change(const Switches& s, core::Change what, int format) {
     // What the file held: the image is as it was loaded.
     const patch::Assessment a = patch::assess(patch::surveyImage(view()));
     {
-      Message out(kDosSetName);
-
+      Message out;
+      begin(out, kDosSetName);
       core::nothingToConvert(out, file.size == 0, a, "TRELVAN /U turns it back");
+      send(out);
     }
     return kExitNothing;
   }
   if (const unsigned missing = patch::missingPlaces(report);
       missing != 0 && what == core::Change::Convert) {
     {
-      Message out(kDosSetName);
+      Message out;
+      begin(out, kDosSetName);
       core::missingWarning(out, missing);
+      send(out);
     }
   }
   bool converted = false;
@@ -401,7 +362,7 @@ int testDisplay() {
   }
   dos::setVideoMode(mode);
   core::Sink& out = output();
-  out.put("Which formats this display shows, by what the video BIOS reports:\n");
+  out.put("What the video BIOS reports for each format's mode:\n");
   for (int f = 1; f <= patch::kFormatCount; ++f) {
     out.put("  ");
     core::menuLine(out, f);
@@ -411,22 +372,16 @@ int testDisplay() {
     out.number(rows[f - 1]);
     out.put(" rows\n");
   }
-  out.put(
-      "Choose a format whose line says yes. In DOSBox, set machine=svga_et4000 for\n"
-      "formats 1 to 3; no DOSBox machine offers formats 4 to 6.\n");
+  out.put("Choose a format whose line says yes.\n");
   return kExitDone;
 }
 
 int run() {
   Switches s;
   if (const int status = parseSwitches(s); status >= 0) return status;
+  // /? with any other switch is still a request for help.
   if (s.help) {
-    if (s.set != 0) {
-      complain(nullptr, "/? goes with no other switch");
-      return kExitUsage;
-    }
-    core::Sink& out = output();
-    out.put(kHelp);
+    output().put(kHelp);
     return kExitDone;
   }
   if (!dos::versionAtLeast33()) {

@@ -17,7 +17,8 @@ class Sink {
 
   // Without a Flush, what does not fit in the buffer is dropped and
   // overflowed() says so.
-  Sink(char* buffer, std::size_t capacity, Flush handOn = nullptr, void* context = nullptr)
+  constexpr Sink(char* buffer, std::size_t capacity, Flush handOn = nullptr,
+                 void* context = nullptr)
       : buffer_(buffer), capacity_(capacity), flush_(handOn), context_(context) {}
   Sink(const Sink&) = delete;
   Sink& operator=(const Sink&) = delete;

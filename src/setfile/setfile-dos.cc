@@ -40,16 +40,14 @@ DosFailure leftovers(bool setExists) {
   }
   if (!setExists && newExists) {
     return fail(kDosSetName,
-                "missing: 123SET.NEW was left by a conversion that was stopped and may be "
-                "incomplete; put 123.SET back (LOTUS INSTALL writes it), delete 123SET.NEW "
-                "and run TRELVAN again");
+                "missing; 123SET.NEW, left by a stopped conversion, may be incomplete: delete "
+                "it, install 123.SET again with LOTUS INSTALL and run TRELVAN again");
   }
   if (oldExists && newExists) {
     return fail("123SET.OLD and 123SET.NEW",
-                "left by conversions that were stopped: 123SET.OLD holds 123.SET as it was "
-                "before one of them, and 123SET.NEW what one of them wrote, which may be "
-                "incomplete; 123.SET is as they left it; delete both, or RENAME the one you "
-                "want to 123.SET, then run TRELVAN again");
+                "left by stopped conversions: 123SET.OLD holds an older 123.SET, 123SET.NEW "
+                "one that may be incomplete; delete both, or RENAME the one you want to "
+                "123.SET, then run TRELVAN again");
   }
   if (oldExists) {
     return fail(kDosOldName,
@@ -180,8 +178,7 @@ DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& co
     if (dos::remove(kDosNewName) != 0) {
       return fail(kDosSetName,
                   "cannot rename it to 123SET.OLD, so it is unchanged; 123SET.NEW, which holds "
-                  "the converted file, could not be deleted: delete it, or RENAME it to "
-                  "123.SET once 123.SET is out of the way",
+                  "the converted file, was left: delete it",
                   e);
     }
     return fail(kDosSetName, "cannot rename it to 123SET.OLD; 123.SET is unchanged", e);
