@@ -196,16 +196,26 @@ TEST(Faults, ARealFullDisk) {
   ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
   SmallDisk small(disk, "size=96k");
   if (!small.mounted()) GTEST_SKIP() << small.why();
-  // 64 KiB of 96: no room for a second copy.
+  // 64 KiB of 96: no room for a second copy. It is refused before the
+  // dialogue asks anything.
   const std::string old = sampleFile(65536);
   writeFile(disk + "/123.SET", old);
-  const auto r = testing_run::trelvan(disk, {"-f", "3"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("trelvan: 123.SET.lock: write failed, disk full: No space left on device"),
-            std::string::npos)
-      << r.err;
-  EXPECT_TRUE(readFile(disk + "/123.SET") == old);
-  EXPECT_EQ(listing(disk), std::vector<std::string>{"123.SET"});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-f", "3"}, std::vector<std::string>{}}) {
+    const auto r = testing_run::trelvan(disk, args, "\r3");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("trelvan: 123.SET: not enough room on the disk for the new file: it "
+                         "needs 65536 bytes and 32768 are free"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(readFile(disk + "/123.SET") == old);
+    EXPECT_EQ(listing(disk), std::vector<std::string>{"123.SET"});
+  }
+  // What fits is converted; a preview needs no room.
+  EXPECT_EQ(testing_run::trelvan(disk, {"-n", "-f", "3"}).status, 0);
+  writeFile(disk + "/123.SET", sampleFile());
+  EXPECT_EQ(testing_run::trelvan(disk, {"-f", "3"}).status, 0);
 }
 
 TEST(Faults, AReadOnlyFileSystem) {

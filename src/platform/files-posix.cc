@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,7 @@ void fill(const struct stat& st, FileInfo& info) {
   info.mode = st.st_mode & 07777;
   info.uid = st.st_uid;
   info.gid = st.st_gid;
+  info.size = static_cast<std::uint64_t>(st.st_size);
 }
 
 // Calls `call` again while it fails with EINTR; returns 0 or its errno.
@@ -147,6 +149,15 @@ bool canKeepOwner(const FileInfo& like) {
 int checkAccess(const std::string& path, bool write) {
   return retried(
       [&] { return faccessat(AT_FDCWD, path.c_str(), write ? R_OK | W_OK : R_OK, AT_EACCESS); });
+}
+
+int freeSpace(const std::string& dir, std::uint64_t& available, std::uint64_t& blockSize) {
+  struct statvfs fs;
+  if (const int e = retried([&] { return statvfs(dir.c_str(), &fs); }); e != 0) return e;
+  // Root may also fill the blocks kept back for it.
+  available = static_cast<std::uint64_t>(geteuid() == 0 ? fs.f_bfree : fs.f_bavail) * fs.f_frsize;
+  blockSize = fs.f_frsize;
+  return 0;
 }
 
 int checkFolderWritable(const std::string& dir) {

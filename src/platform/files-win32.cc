@@ -88,6 +88,7 @@ int inspect(const std::string& path, FileInfo& info, bool& isLink) {
   info = FileInfo{};
   info.kind = kindOfAttributes(data.dwFileAttributes);
   info.mode = data.dwFileAttributes;
+  info.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
   return 0;
 }
 
@@ -199,6 +200,15 @@ int checkAccess(const std::string& path, bool write) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return lastError();
   return write && (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? EACCES : 0;
+}
+
+int freeSpace(const std::string& dir, std::uint64_t& available, std::uint64_t& blockSize) {
+  ULARGE_INTEGER free;
+  if (!GetDiskFreeSpaceExA(dir.c_str(), &free, nullptr, nullptr)) return lastError();
+  available = free.QuadPart;
+  // Clusters are no larger than this on the file systems that hold it.
+  blockSize = 4096;
+  return 0;
 }
 
 int checkFolderWritable(const std::string&) {

@@ -29,6 +29,7 @@ struct FileInfo {
   std::uint32_t mode = 0;
   std::uint32_t uid = 0;  // POSIX only
   std::uint32_t gid = 0;
+  std::uint64_t size = 0;  // in bytes
 };
 
 // The names in directory `dir` (without "." and "..").
@@ -62,6 +63,9 @@ bool canKeepOwner(const FileInfo& like);
 // 0 when this user may read (and, with `write`, change) the file at path;
 // otherwise the errno that says why not (EACCES, EROFS …).
 int checkAccess(const std::string& path, bool write);
+// The room that this user may fill on the file system of `dir`, in bytes,
+// and the size of the blocks that files take there.
+int freeSpace(const std::string& dir, std::uint64_t& available, std::uint64_t& blockSize);
 // 0 when this user may create files in `dir`.
 int checkFolderWritable(const std::string& dir);
 // True when `path` names anything at all, a dangling link included.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/report.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/signals.h"
@@ -166,6 +167,21 @@ Failure findSetFile(const std::string& directory, SetFile& file) {
 
 namespace {
 
+// The new file is written beside the old one, which stays until the
+// rename: the disk must hold it whole, in whole blocks.
+Failure checkRoom(const SetFile& file) {
+  std::uint64_t available = 0, blockSize = 0;
+  // A file system that does not tell is left to the write to find out.
+  if (platform::freeSpace(file.home, available, blockSize) != 0 || blockSize == 0) return {};
+  const std::uint64_t size = file.info.size > kImageSize ? file.info.size : kImageSize;
+  const std::uint64_t needed = (size + blockSize - 1) / blockSize * blockSize;
+  if (needed <= available) return {};
+  Failure f = fail(Problem::NoRoom, 0, file.shown);
+  f.needed = needed;
+  f.available = available;
+  return f;
+}
+
 // The checks of checkSetFile on a file that was found.
 Failure checkFound(const SetFile& file, Intent intent) {
   if (const int e = platform::checkAccess(file.path, false); e != 0) {
@@ -186,7 +202,7 @@ Failure checkFound(const SetFile& file, Intent intent) {
     return f;
   }
   if (lockLeftOver(file)) return fail(Problem::LockExists, EEXIST, file.lockShown);
-  return {};
+  return checkRoom(file);
 }
 
 }  // namespace
@@ -347,6 +363,13 @@ std::string describe(const Failure& f) {
       return "converted, but the directory could not be synced, so the change may be lost "
              "if the system stops now: " +
              reason;
+    case Problem::NoRoom:
+    {
+      core::TextBuffer<160> words;
+      core::noRoom(words, static_cast<unsigned long>(f.needed),
+                   static_cast<unsigned long>(f.available));
+      return std::string(words.data(), words.size());
+    }
     case Problem::GroupNotKept:
       return "converted, but the file could not keep its group (gid " + id +
              ", one you are not in); it now has your group";

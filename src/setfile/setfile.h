@@ -49,6 +49,7 @@ enum class Problem {
   RenameFailed,
   NotDurable,    // 123.SET was replaced, but the directory could not be synced
   GroupNotKept,  // 123.SET was replaced, but its group could not be kept
+  NoRoom,        // the disk lacks room for the new file (`needed`, `available`)
 };
 
 // What went wrong, with the errno of the failing call where there was one.
@@ -61,6 +62,8 @@ struct Failure {
   platform::FileKind kind = platform::FileKind::Other;
   // The user (NotOwner, OwnerFailed) or group (GroupNotKept) it names.
   std::uint32_t id = 0;
+  std::uint64_t needed = 0;  // with NoRoom, in bytes
+  std::uint64_t available = 0;
 
   bool ok() const { return problem == Problem::None; }
   // Problems after which 123.SET holds the new bytes all the same.
@@ -104,7 +107,7 @@ Failure findSetFile(const std::string& directory, SetFile& file);
 // Everything that can be told before a run without opening 123.SET: it is
 // found, readable and, to change it, writable by this user, ours to give
 // its owner back, in a folder that takes the lock file, with no lock left
-// over.
+// over, and a disk with room for the new file.
 Failure checkSetFile(const std::string& directory, Intent intent);
 
 // True when a lock file is left beside 123.SET.
