@@ -36,6 +36,13 @@ const std::string kSuccess = text(core::kSuccessText, core::shownLength(core::kS
 
 using Files = std::map<std::string, std::string>;
 
+// A message as one line: DOS's are wrapped to fit the screen, each line
+// after the first indented by two spaces.
+std::string unwrapped(std::string text) {
+  for (std::size_t at; (at = text.find("\r\n  ")) != std::string::npos;) text.replace(at, 4, " ");
+  return text;
+}
+
 DosCase onC(Files files, std::string keys, std::string args = "") {
   DosCase c;
   c.files = std::move(files);
@@ -132,19 +139,25 @@ TEST(Dos, DialogueAndConversionMatchTheHostProgram) {
   EXPECT_EQ(results[6].out, kChecklist + sevenMenus + kSuccess);
 }
 
+// Keys typed into the BIOS keyboard buffer reach TRELVAN through DOS's
+// console, as a person's do: a key without a character is one key, and
+// Ctrl-C, which DOSBox hands over as 03h, stops it.
 TEST(Dos, KeysFromTheKeyboard) {
   SKIP_WITHOUT_DOS();
   struct Case {
-    const char* typed;  // into the BIOS keyboard buffer: scan code, character
-    std::string keys;   // the same keys as the host program gets them
+    const char* typed;  // scan code and character of each key
+    int format;         // what 123.SET is converted to; 0: left as it was
+    int menus;          // how often the menu is shown
   };
-  const std::string nul(1, '\0');
   const Case cases[] = {
-      {"1C0D,0433", "\r3"},
-      // Alt+N gives 00h, then its scan code 31h: the "1" of format 1.
-      {"1C0D,3100", "\r" + nul + "1"},
-      // F1 at the checklist: its 00h goes on, its scan code 3Bh is refused.
-      {"3B00,0332", nul + ";2"},
+      {"1C0D,0433", 3, 1},
+      // Alt+N gives 00h and its scan code 31h: refused as one key.
+      {"1C0D,3100,0432", 2, 2},
+      // F1 at the checklist goes on; Alt+M and grey Up at the menu are refused.
+      {"3B00,3200,48E0,0335", 5, 3},
+      // Ctrl-C at the checklist and at the menu.
+      {"2E03", 0, 0},
+      {"1C0D,2E03", 0, 1},
   };
   std::vector<DosCase> runs;
   for (const Case& c : cases) {
@@ -155,12 +168,103 @@ TEST(Dos, KeysFromTheKeyboard) {
   const std::vector<DosResult> results = runUnderDosbox(runs);
   for (std::size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(cases[i].typed);
+    const DosResult& r = results[i];
+    const std::string expected = cases[i].format == 0
+                                     ? sampleFile()
+                                     : testing_images::convertedFile(sampleFile(), cases[i].format);
+    EXPECT_TRUE(r.files.at("123.SET") == expected);
+    EXPECT_EQ(r.files.size(), 1u);
+    EXPECT_EQ(r.status, cases[i].format == 0 ? "1" : "0") << r.err;
+    std::size_t menus = 0;
+    for (std::size_t at = 0; (at = r.out.find(kMenu, at)) != std::string::npos; at += kMenu.size()) {
+      ++menus;
+    }
+    EXPECT_EQ(menus, static_cast<std::size_t>(cases[i].menus)) << r.out;
+    if (cases[i].format == 0) {
+      EXPECT_NE(r.err.find("TRELVAN: stopped by Ctrl-C; 123.SET was not opened"),
+                std::string::npos)
+          << r.err;
+    }
+  }
+}
+
+// The same files give the same report lines, statuses and bytes as the
+// host program, switch for option: /C as --check, /N as --dry-run, /U as
+// --undo, /F:n as --format n.
+TEST(Dos, SwitchesMatchTheHostOptions) {
+  SKIP_WITHOUT_DOS();
+  std::mt19937 random(1224);
+  std::vector<std::string> files = {sampleFile(), sampleFile(1000), sampleFile(70001), "",
+                                    testing_images::convertedFile(sampleFile(), 5)};
+  // Partial sets, converted or not.
+  std::string partial = sampleFile();
+  partial.replace(testing_images::placeOf(2), 16, 16, 'q');
+  files.push_back(partial);
+  files.push_back(testing_images::convertedFile(partial, 1));
+  for (int n = 0; n < 6; ++n) files.push_back(randomFile(random));
+  struct Run {
+    std::string dos;
+    std::vector<std::string> host;
+  };
+  std::vector<Run> runs = {{"/C", {"--check"}}, {"/U", {"--undo"}}, {"/n /u", {"-n", "--undo"}}};
+  for (int f = 1; f <= 6; ++f) {
+    const std::string n = std::to_string(f);
+    runs.push_back({"/F:" + n, {"--format", n}});
+    runs.push_back({"/N/F:" + n, {"--dry-run", "--format", n}});
+  }
+  std::vector<DosCase> cases;
+  std::vector<std::pair<std::size_t, std::size_t>> what;  // file, run
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      // Each file once with every switch would be slow; a fixed spread
+      // covers every switch on every kind of file.
+      if ((i + k) % 3 != 0 && i > 0) continue;
+      cases.push_back(onC({{"123.SET", files[i]}}, "", runs[k].dos));
+      cases.back().name = caseName(cases.size());
+      what.emplace_back(i, k);
+    }
+  }
+  const std::vector<DosResult> results = runUnderDosbox(cases);
+  auto lf = [](std::string text) {
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(std::to_string(what[i].first) + " " + cases[i].args);
     TempDir host;
-    writeFile(host / "123.SET", sampleFile());
-    const auto expected = testing_run::trelvan(host.path(), {}, cases[i].keys);
-    ASSERT_EQ(expected.status, 0);
-    EXPECT_EQ(results[i].status, "0") << results[i].err;
-    EXPECT_TRUE(results[i].files.at("123.SET") == readFile(host / "123.SET"));
+    writeFile(host / "123.SET", files[what[i].first]);
+    const auto expected = testing_run::trelvan(host.path(), runs[what[i].second].host);
+    const DosResult& dos = results[i];
+    EXPECT_EQ(dos.status, std::to_string(expected.status)) << dos.err << expected.err;
+    EXPECT_EQ(lf(dos.out), lf(expected.out));
+    EXPECT_EQ(dos.err.empty(), expected.err.empty()) << dos.err << "\n" << expected.err;
+    ASSERT_EQ(dos.files.size(), 1u) << "the folder holds only 123.SET";
+    EXPECT_TRUE(dos.files.at("123.SET") == readFile(host / "123.SET"));
+  }
+}
+
+// /T sets each format's mode and reads what the BIOS reports, then puts
+// back the mode it found. Under DOSBox 0.74, only svga_et4000 (and
+// svga_et3000) switch modes 22h-24h to 132 columns.
+TEST(Dos, DisplayTestTellsWhichModesShow132Columns) {
+  SKIP_WITHOUT_DOS();
+  for (const char* machine : {"svga_et4000", "svga_s3"}) {
+    SCOPED_TRACE(machine);
+    DosCase c = onC({}, "", "/T");
+    c.name = "T";
+    const DosResult r = runUnderDosbox({c}, {machine})[0];
+    EXPECT_EQ(r.status, "0") << r.err;
+    EXPECT_EQ(r.videoMode, "03");
+    const bool et4000 = std::string(machine) == "svga_et4000";
+    for (int f = 1; f <= patch::kFormatCount; ++f) {
+      const std::string line = "  " + std::to_string(f) + ". ";
+      const std::size_t at = r.out.find(line);
+      ASSERT_NE(at, std::string::npos) << r.out;
+      const std::string shown = r.out.substr(at, r.out.find('\r', at) - at);
+      EXPECT_NE(shown.find(et4000 && f <= 3 ? ": yes, 132 columns by " : ": no, "),
+                std::string::npos)
+          << shown;
+    }
   }
 }
 
@@ -204,9 +308,27 @@ TEST(Dos, RefusesWhatCannotSucceed) {
        {{"123SET.OLD", sample}}},
       {onC({{"123.SET", sample}}, "\r2", "/x"),
        "2",
-       "TRELVAN: unknown argument '/x'; TRELVAN /? shows how to run it",
+       "TRELVAN: unknown switch '/x'; TRELVAN /? shows how to run it",
        {{"123.SET", sample}}},
-      {onC({}, "", "/? more"), "2", "unknown argument '/? more'", {}},
+      {onC({}, "", "/? more"), "2", "unknown switch 'more'", {}},
+      {onC({{"123.SET", sample}}, "", "/c/U"), "2", "TRELVAN: /C and /U do not go together",
+       {{"123.SET", sample}}},
+      {onC({{"123.SET", sample}}, "", "/F:7"), "2", "TRELVAN: invalid format '/F:7'",
+       {{"123.SET", sample}}},
+      // Every file a stopped run left is named, and what it holds.
+      {onC({{"123.SET", sample}, {"123SET.NEW", "part"}, {"123SET.OLD", sample}}, "\r2"),
+       "1",
+       "TRELVAN: 123SET.OLD and 123SET.NEW: left by stopped conversions: 123SET.OLD",
+       {{"123.SET", sample}, {"123SET.NEW", "part"}, {"123SET.OLD", sample}}},
+      {onC({{"123SET.NEW", "part"}}, "\r2"),
+       "1",
+       "TRELVAN: 123.SET: missing; 123SET.NEW, left by a stopped conversion, may be",
+       {{"123SET.NEW", "part"}}},
+      // A converted file: the format is named, and the way back.
+      {onC({{"123.SET", converted}}, "\r2"),
+       "3",
+       "TRELVAN: 123.SET: converted to format 4 already; TRELVAN /U turns it back",
+       {{"123.SET", converted}}},
       // The help opens nothing.
       {onC({}, "", "/?"), "0", "", {}},
       // On a FAT disk: attributes are real, and so is a full disk.
@@ -218,6 +340,15 @@ TEST(Dos, RefusesWhatCannotSucceed) {
        "0",
        "",
        {{"123.SET", testing_images::convertedFile(sampleFile(40000), 2)}}},
+      // What a preview and a report only read may be read-only.
+      {[&] {
+         DosCase c = onFloppy({{"123.SET", sample}}, "", true);
+         c.args = "/N /F:1";
+         return c;
+       }(),
+       "0",
+       "",
+       {{"123.SET", sample}}},
   };
   std::vector<DosCase> runs;
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -232,7 +363,7 @@ TEST(Dos, RefusesWhatCannotSucceed) {
     if (cases[i].err.empty()) {
       EXPECT_EQ(r.err, "");
     } else {
-      EXPECT_NE(r.err.find(cases[i].err), std::string::npos) << r.err;
+      EXPECT_NE(unwrapped(r.err).find(cases[i].err), std::string::npos) << r.err;
     }
     EXPECT_TRUE(r.files == cases[i].after);
     // What cannot succeed is refused before anything is asked.
@@ -240,20 +371,50 @@ TEST(Dos, RefusesWhatCannotSucceed) {
       EXPECT_EQ(r.out, "");
     }
   }
-  EXPECT_NE(results[10].out.find("ERRORLEVEL"), std::string::npos) << results[10].out;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    if (runs[i].args == "/?") {
+      EXPECT_NE(results[i].out.find("ERRORLEVEL"), std::string::npos);
+    }
+  }
+  // A message fits the screen: wrapped at spaces, never past column 79.
+  for (const DosResult& r : results) {
+    for (std::size_t at = 0, end; at < r.err.size(); at = end + 2) {
+      end = r.err.find("\r\n", at);
+      ASSERT_NE(end, std::string::npos) << r.err;
+      EXPECT_LE(end - at, 79u) << r.err.substr(at, end - at);
+    }
+  }
 }
 
-TEST(Dos, AFullDiskLeavesTheFileAsItWas) {
+// On a FAT disk, where DOS's attributes and free space are real.
+TEST(Dos, KeepsAttributesAndRefusesADiskWithoutRoom) {
   SKIP_WITHOUT_DOS();
   const std::string sample = sampleFile();
+  DosCase kept = onFloppy({{"123.SET", sample}}, "\r2", false);
+  kept.name = "KEPT";
+  kept.attributes = "+h +s +a";
+  DosCase plain = onFloppy({{"123.SET", sample}}, "", false);
+  plain.name = "PLAIN";
+  plain.attributes = "-a";
+  plain.args = "/F:3";
+  const std::vector<DosResult> r = runUnderDosbox({kept, plain});
+  EXPECT_EQ(r[0].status, "0") << r[0].err;
+  EXPECT_EQ(r[0].attributes, "ASH");
+  EXPECT_TRUE((r[0].files == Files{{"123.SET", testing_images::convertedFile(sample, 2)}}));
+  EXPECT_EQ(r[1].status, "0") << r[1].err;
+  EXPECT_EQ(r[1].attributes, "");
+
   DosCase full = onFloppy({{"123.SET", sample}}, "\r2", false, "16384");
   full.name = "FULL";
-  const DosResult r = runUnderDosbox({full})[0];
-  EXPECT_EQ(r.status, "1");
-  EXPECT_NE(r.err.find("TRELVAN: 123SET.NEW: write failed; 123.SET is unchanged: disk full"),
+  const DosResult f = runUnderDosbox({full})[0];
+  EXPECT_EQ(f.status, "1");
+  EXPECT_NE(unwrapped(f.err).find("TRELVAN: 123.SET: not enough room on the disk for the new "
+                                  "file: it needs 32768 bytes and "),
             std::string::npos)
-      << r.err;
-  EXPECT_TRUE((r.files == Files{{"123.SET", sample}}));
+      << f.err;
+  // Refused before anything was asked.
+  EXPECT_EQ(f.out, "");
+  EXPECT_TRUE((f.files == Files{{"123.SET", sample}}));
 }
 
 }  // namespace

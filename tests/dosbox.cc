@@ -2,7 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <stdexcept>
 
 #include "run.h"
@@ -29,6 +35,53 @@ void readFolder(const std::string& dir, DosResult& result) {
   for (const std::string& name : listing(dir)) result.files[name] = readFile(dir + "/" + name);
 }
 
+// What a shell command prints.
+std::string output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r"); pipe != nullptr) {
+    char buffer[256];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+// The tests' DOSBox configuration with some settings changed: "section
+// key=value" lines, each replacing the key's line.
+std::string configuration(const std::vector<std::string>& changes) {
+  std::string text = readFile(std::string(TRELVAN_SOURCE_DIR) + "/tests/dos/dosbox.conf");
+  for (const std::string& change : changes) {
+    const std::string key = change.substr(0, change.find('=') + 1);
+    const std::size_t at = text.find("\n" + key);
+    if (at == std::string::npos) throw std::runtime_error("no setting " + key);
+    const std::size_t end = text.find('\n', at + 1);
+    text.replace(at + 1, end - at - 1, change);
+  }
+  return text;
+}
+
+// CAPTURE's status file: the status, a space, the video mode.
+void readStatus(const std::string& file, DosResult& result) {
+  const std::string text = readFile(file);
+  const std::size_t space = text.find(' ');
+  result.status = text.substr(0, space);
+  if (space != std::string::npos) result.videoMode = text.substr(space + 1);
+}
+
+// The line of CAPTURE that runs TRELVAN for the case `name`.
+std::string captureLine(const std::string& name, const std::string& typed, const std::string& args,
+                        const std::string& input) {
+  const std::string r = "C:\\R\\" + name;
+  return "C:\\CAPTURE.EXE " + (typed.empty() ? "" : "/K" + typed + " ") + r + ".ERR " + r +
+         ".ST C:\\TRELVAN.EXE" + (args.empty() ? "" : " " + args) + input + " >" + r + ".OUT";
+}
+
+void readResult(const std::string& c, const std::string& name, DosResult& result) {
+  readStatus(c + "/R/" + name + ".ST", result);
+  result.out = readFile(c + "/R/" + name + ".OUT");
+  result.err = readFile(c + "/R/" + name + ".ERR");
+}
+
 }  // namespace
 
 std::string dosBuild() {
@@ -36,7 +89,8 @@ std::string dosBuild() {
   return dir != nullptr ? dir : "";
 }
 
-std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases) {
+std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
+                                      const DosMachine& machine) {
   TempDir root;
   const std::string c = root / "c";
   const std::string image = root / "floppy.img";
@@ -58,6 +112,9 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases) {
         if (k.readOnly && name == "123.SET") {
           shell("mattrib -i '" + image + "' +r ::" + k.name + "/" + name);
         }
+        if (!k.attributes.empty() && name == "123.SET") {
+          shell("mattrib -i '" + image + "' " + k.attributes + " ::" + k.name + "/" + name);
+        }
       }
       if (!k.fillFloppy.empty()) {
         // What is left on the image: a file takes all but a few clusters.
@@ -71,35 +128,35 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases) {
       mkdir(dir.c_str(), 0755);
       for (const auto& [name, bytes] : k.files) writeFile(dir + "/" + name, bytes);
     }
-    const std::string r = "C:\\R\\" + k.name;
     batch.push_back(k.onFloppy ? "A:" : "C:");
     batch.push_back("CD \\" + k.name);
     const std::string input = !k.typed.empty()   ? ""
                               : k.device.empty() ? " <C:\\K\\" + k.name + ".KEY"
                                                  : " <" + k.device;
-    batch.push_back("C:\\CAPTURE.EXE " + (k.typed.empty() ? "" : "/K" + k.typed + " ") + r +
-                    ".ERR " + r + ".ST C:\\TRELVAN.EXE" + (k.args.empty() ? "" : " " + k.args) +
-                    input + " >" + r + ".OUT");
+    batch.push_back(captureLine(k.name, k.typed, k.args, input));
   }
   batch.push_back("C:");
   writeFile(c + "/RUN.BAT", dosLines(batch));
 
   // DOSBox's own status is always 0, and a program that waits for the real
   // keyboard waits for good: the time limit is what ends a hung session.
-  const char* source = TRELVAN_SOURCE_DIR;
+  writeFile(root / "dosbox.conf", configuration({"machine=" + machine.machine}));
   shell("cd '" + root.path() + "' && HOME='" + root.path() +
-        "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox -conf '" + source +
-        "/tests/dos/dosbox.conf' -c 'mount c \"" + c + "\"'" +
+        "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox -conf '" +
+        root / "dosbox.conf" + "' -c 'mount c \"" + c + "\"'" +
         (floppy ? " -c 'imgmount a \"" + image + "\" -t floppy'" : std::string()) +
         " -c c: -c 'call RUN.BAT' -c exit >dosbox.log 2>&1");
 
   std::vector<DosResult> results;
   for (const DosCase& k : cases) {
     DosResult result;
-    result.status = readFile(c + "/R/" + k.name + ".ST");
-    result.out = readFile(c + "/R/" + k.name + ".OUT");
-    result.err = readFile(c + "/R/" + k.name + ".ERR");
+    readResult(c, k.name, result);
     if (k.onFloppy) {
+      std::string shown = output("mattrib -i '" + image + "' ::" + k.name + "/123.SET");
+      shown = shown.substr(0, shown.find("::"));
+      for (const char ch : shown) {
+        if (ch != ' ') result.attributes += ch;
+      }
       const std::string out = root / ("from-" + k.name);
       shell("mcopy -s -n -i '" + image + "' ::" + k.name + " '" + out + "'");
       readFolder(out, result);
@@ -108,6 +165,134 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases) {
       readFolder(c + "/" + k.name, result);
     }
     results.push_back(result);
+  }
+  return results;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto until = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+bool fileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// A virtual X display of its own, and the programs on it, ended when it
+// goes.
+class Display {
+ public:
+  explicit Display(const TempDir& root) : root_(root) {
+    // Xvfb picks a free display and writes its number; -noreset keeps it
+    // up between clients.
+    shell("Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp -noreset >'" + root / "display" +
+          "' 2>'" + root / "xvfb.log" + "' & echo $! >'" + root / "xvfb.pid" + "'");
+    if (!waitFor([&] { return readFile(root / "display").find('\n') != std::string::npos; },
+                 std::chrono::seconds(20))) {
+      throw std::runtime_error("Xvfb did not start: " + readFile(root / "xvfb.log"));
+    }
+    const std::string n = readFile(root / "display");
+    name_ = ":" + n.substr(0, n.find('\n'));
+  }
+  ~Display() {
+    for (const std::string& pid : pids_) std::system(("kill " + pid + " 2>/dev/null").c_str());
+    std::system(("kill $(cat '" + root_ / "xvfb.pid" + "') 2>/dev/null").c_str());
+  }
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  const std::string& name() const { return name_; }
+  void own(const std::string& pid) { pids_.push_back(pid); }
+  std::string x(const std::string& command) const {
+    return output("DISPLAY=" + name_ + " " + command);
+  }
+
+ private:
+  const TempDir& root_;
+  std::string name_;
+  std::vector<std::string> pids_;
+};
+
+}  // namespace
+
+bool canType() {
+  return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && "
+                     "command -v import >/dev/null") == 0;
+}
+
+std::vector<TypedResult> runWithKeyboard(const std::vector<TypedCase>& cases) {
+  TempDir root;
+  const std::string c = root / "c";
+  shell("mkdir -p '" + c + "/R' && cp '" + dosBuild() + "/TRELVAN.EXE' '" + dosBuild() +
+        "/CAPTURE.EXE' '" + c + "'");
+  std::vector<std::string> batch;
+  for (const TypedCase& k : cases) {
+    const std::string dir = c + "/" + k.name;
+    mkdir(dir.c_str(), 0755);
+    for (const auto& [name, bytes] : k.files) writeFile(dir + "/" + name, bytes);
+    batch.push_back("CD \\" + k.name);
+    batch.push_back(captureLine(k.name, "", k.args, ""));
+  }
+  batch.push_back("CD \\");
+  writeFile(c + "/RUN.BAT", dosLines(batch));
+  // The configuration has SDL read the keyboard's scan codes and DOS keep
+  // the US layout, so that xdotool's keys arrive as a person's do.
+  writeFile(root / "dosbox.conf", configuration({}));
+
+  Display display(root);
+  const std::string pid =
+      output("cd '" + root.path() + "' && HOME='" + root.path() + "' DISPLAY=" + display.name() +
+             " SDL_AUDIODRIVER=dummy timeout 300 dosbox -conf '" + root / "dosbox.conf" +
+             "' -c 'mount c \"" + c + "\"' -c c: -c 'call RUN.BAT' -c exit >'" +
+             root / "dosbox.log" + "' 2>&1 & echo $!");
+  display.own(pid.substr(0, pid.find('\n')));
+  std::string window;
+  if (!waitFor(
+          [&] {
+            window = display.x("xdotool search --pid " + pid.substr(0, pid.find('\n')) +
+                               " 2>/dev/null | head -1");
+            return !window.empty();
+          },
+          std::chrono::seconds(30))) {
+    throw std::runtime_error("no DOSBox window: " + readFile(root / "dosbox.log"));
+  }
+  window = window.substr(0, window.find('\n'));
+  // No window manager: the keyboard goes where the pointer is.
+  display.x("xdotool mousemove --window " + window + " 100 100");
+
+  std::vector<TypedResult> results;
+  for (const TypedCase& k : cases) {
+    const std::string status = c + "/R/" + k.name + ".ST";
+    // CAPTURE makes the status file just before TRELVAN starts; then give
+    // TRELVAN a moment to reach its first prompt.
+    if (!waitFor([&] { return fileExists(status); }, std::chrono::seconds(60))) {
+      throw std::runtime_error(k.name + " never started: " + readFile(root / "dosbox.log"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    TypedResult typed;
+    for (std::size_t i = 0; i < k.keys.size(); ++i) {
+      display.x("xdotool key --delay 100 " + k.keys[i]);
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      if (i + 1 == k.keys.size()) {
+        display.x("import -window " + window + " '" + root / "shot.png" + "'");
+        typed.shot = readFile(root / "shot.png");
+      }
+    }
+    if (!waitFor([&] { return !readFile(status).empty(); }, std::chrono::seconds(60))) {
+      throw std::runtime_error(k.name + " did not end");
+    }
+    readResult(c, k.name, typed.result);
+    readFolder(c + "/" + k.name, typed.result);
+    results.push_back(typed);
   }
   return results;
 }

@@ -20,21 +20,54 @@ struct DosCase {
   bool onFloppy = false;   // in a folder of the FAT image
   bool readOnly = false;   // 123.SET read-only there
   std::string fillFloppy;  // fill the image up to this many free bytes (for every case)
+  std::string attributes;  // mattrib's flags for 123.SET there ("+h +s")
 };
 
 struct DosResult {
   std::string status;  // "0" to "255", "ctrl-c" or "critical"; empty if never run
+  std::string videoMode;  // two hexadecimal digits, after the run
   std::string out;     // standard output
   std::string err;     // standard error
   std::map<std::string, std::string> files;  // the folder's files after the run
+  std::string attributes;  // on the FAT image: 123.SET's, as mattrib shows them
+};
+
+// The emulated machine: DOSBox's `machine` setting.
+struct DosMachine {
+  std::string machine = "svga_s3";
 };
 
 // The folder of the DOS build (TRELVAN.EXE, CAPTURE.EXE), from
 // TRELVAN_DOS_BUILD; empty when the DOS program is not under test.
 std::string dosBuild();
 
-// Runs every case, in order, in one DOSBox session.
-std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases);
+// Runs every case, in order, in one DOSBox session without a screen.
+std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
+                                      const DosMachine& machine = {});
+
+// A case for a person at DOSBox's keyboard: TRELVAN runs with the keyboard
+// as its standard input while xdotool types `keys` into DOSBox's window,
+// each a key name for `xdotool key` ("Return", "ctrl+c", "alt+m", "F1",
+// "2").
+struct TypedCase {
+  std::string name;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> keys;
+  std::string args;
+};
+
+// True when DOSBox can be shown in a virtual display and typed into.
+bool canType();
+
+// Runs the cases one after the other in one DOSBox, in a window on a
+// virtual X display, typing each case's keys once TRELVAN has started.
+// Takes a screenshot of the window at each case's last key, `shot` in the
+// results, a PNG file's bytes.
+struct TypedResult {
+  DosResult result;
+  std::string shot;
+};
+std::vector<TypedResult> runWithKeyboard(const std::vector<TypedCase>& cases);
 
 }  // namespace testing_dosbox
 

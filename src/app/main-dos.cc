@@ -356,6 +356,9 @@ int testDisplay() {
   unsigned rows[patch::kFormatCount];
   const std::uint8_t mode = dos::videoMode();
   for (int f = 1; f <= patch::kFormatCount; ++f) {
+    // From the mode found each time: a BIOS that lacks a mode leaves the
+    // last one's figures.
+    dos::setVideoMode(mode);
     dos::setVideoMode(patch::kFormats[f - 1].mode);
     columns[f - 1] = dos::biosColumns();
     rows[f - 1] = dos::biosRows();

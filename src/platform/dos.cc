@@ -31,8 +31,9 @@ Registers with(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std
 }
 
 // The calls that name a file and give back a handle for it.
-std::uint16_t handleFrom(std::uint16_t ax, const char* name, Handle& handle) {
-  Registers r = with(ax, 0, 0, offsetOf(name));
+std::uint16_t handleFrom(std::uint16_t ax, const char* name, Handle& handle,
+                         std::uint16_t cx = 0) {
+  Registers r = with(ax, 0, cx, offsetOf(name));
   const std::uint16_t error = call(r);
   if (error == 0) handle = r.ax;
   return error;
@@ -118,8 +119,8 @@ std::uint16_t open(const char* name, bool forWriting, Handle& handle) {
   return handleFrom(static_cast<std::uint16_t>(0x3D00 | (forWriting ? 2 : 0)), name, handle);
 }
 
-std::uint16_t createNew(const char* name, Handle& handle) {
-  return handleFrom(0x5B00, name, handle);  // CX = 0: no attributes
+std::uint16_t createNew(const char* name, std::uint16_t attributes, Handle& handle) {
+  return handleFrom(0x5B00, name, handle, attributes);
 }
 
 std::uint16_t read(Handle handle, void* buffer, std::uint16_t length, std::uint16_t& got) {
@@ -172,11 +173,6 @@ std::uint16_t attributes(const char* name, std::uint16_t& attributes) {
   const std::uint16_t error = call(r);
   if (error == 0) attributes = r.cx;
   return error;
-}
-
-std::uint16_t setAttributes(const char* name, std::uint16_t attributes) {
-  Registers r = with(0x4301, 0, attributes, offsetOf(name));
-  return call(r);
 }
 
 std::uint16_t find(const char* name, std::uint16_t& attributes, std::uint32_t& size) {

@@ -71,9 +71,9 @@ extern "C" const char kStoppedText[];
 const char* commandTail(std::uint8_t& length);
 
 std::uint16_t open(const char* name, bool forWriting, Handle& handle);
-// Creates a file that must not exist yet (function 5Bh): kFileExists if it
-// does, so that it also serves as a lock.
-std::uint16_t createNew(const char* name, Handle& handle);
+// Creates a file with `attributes` that must not exist yet (function 5Bh):
+// kFileExists if it does, so that it also serves as a lock.
+std::uint16_t createNew(const char* name, std::uint16_t attributes, Handle& handle);
 // Reads up to `length` bytes; `got` is short only at the end of the file.
 std::uint16_t read(Handle handle, void* buffer, std::uint16_t length, std::uint16_t& got);
 // Writes all `length` bytes (more than 0), or fails: kDiskFull when DOS
@@ -86,7 +86,6 @@ std::uint16_t close(Handle handle);
 std::uint16_t rename(const char* from, const char* to);
 std::uint16_t remove(const char* name);
 std::uint16_t attributes(const char* name, std::uint16_t& attributes);
-std::uint16_t setAttributes(const char* name, std::uint16_t attributes);
 
 // Finds `name` among the current directory's entries, hidden and system
 // ones included (function 4Eh): its attributes and its size in bytes.

@@ -139,7 +139,10 @@ DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image) {
 
 DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& converted) {
   converted = false;
-  if (const std::uint16_t e = dos::createNew(kDosNewName, file.newHandle); e != 0) {
+  // The attributes go with the new file from the start: DOSBox 0.74 cannot
+  // change a file's attributes later, where DOS can.
+  if (const std::uint16_t e = dos::createNew(kDosNewName, file.attributes & kKept, file.newHandle);
+      e != 0) {
     if (e == dos::kFileExists) return leftovers(true);
     return fail(kDosNewName, "cannot create the new file; 123.SET is unchanged", e);
   }
@@ -196,10 +199,6 @@ DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& co
   }
   file.newExists = false;
   converted = true;
-  if (const std::uint16_t e = dos::setAttributes(kDosSetName, file.attributes & kKept); e != 0) {
-    dos::remove(kDosOldName);
-    return fail(kDosSetName, "warning: converted, but its attributes could not be kept", e);
-  }
   if (const std::uint16_t e = dos::remove(kDosOldName); e != 0) {
     return fail(kDosOldName,
                 "warning: converted, but 123SET.OLD, which holds 123.SET as it was, could not "

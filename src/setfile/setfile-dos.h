@@ -76,8 +76,8 @@ DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image);
 // Replaces 123.SET with `image` followed by its bytes from 32,768 on, and
 // gives the new file 123.SET's hidden, system and archive attributes. On a
 // failure 123.SET is as it was, and no new file is left unless the message
-// says so. A success whose last steps failed (keeping the attributes,
-// deleting 123SET.OLD) comes back as a failure with `converted` set.
+// says so. A success whose last step failed (deleting 123SET.OLD) comes
+// back as a failure with `converted` set.
 DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& converted);
 
 // DOS's words for an error code.

@@ -5,7 +5,9 @@
 //
 // runs PROGRAM (a full name) with standard error going to ERRFILE, then
 // writes its exit status to STATUSFILE ("0" to "255", or "ctrl-c" or
-// "critical" when DOS ended it) and exits with the same status. With /K,
+// "critical" when DOS ended it), a space and the video mode then in use
+// (two hexadecimal digits), and exits with the same status. STATUSFILE is
+// created, empty, before PROGRAM starts. With /K,
 // it first puts those keys (scan code SS, character AA, in hexadecimal)
 // into the BIOS keyboard buffer, as if they had been typed.
 #include <cstdint>
@@ -94,6 +96,10 @@ extern "C" int dosMain() {
   const char* shown = digits;
   while (shown[0] == '0' && shown[1] != '\0') ++shown;
   writeText(statusFile, how == 1 ? "ctrl-c" : how == 2 ? "critical" : shown);
+  const std::uint8_t mode = dos::videoMode();
+  const char hex[] = "0123456789ABCDEF";
+  const char modeText[] = {' ', hex[mode >> 4], hex[mode & 0xF], '\0'};
+  writeText(statusFile, modeText);
   dos::close(statusFile);
   return status;
 }
