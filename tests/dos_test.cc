@@ -418,3 +418,65 @@ TEST(Dos, KeepsAttributesAndRefusesADiskWithoutRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// A person at DOSBox's keyboard: real key events, typed by xdotool into
+// DOSBox's window on a virtual display.
+TEST(DosKeyboard, APersonsKeys) {
+  SKIP_WITHOUT_DOS();
+  if (!testing_dosbox::canType()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
+  struct Case {
+    std::vector<std::string> keys;
+    int format;  // what 123.SET becomes; 0: as it was, and the status is 1
+    int menus;   // how often the menu is shown
+  };
+  const std::vector<Case> cases = {
+      {{"ctrl+c"}, 0, 0},
+      {{"Return", "ctrl+c"}, 0, 1},
+      // Alt+M and F1, each one key: at the checklist it goes on, at the menu
+      // it is refused.
+      {{"alt+m", "alt+m", "F1", "3"}, 3, 3},
+      {{"F1", "F1", "alt+m", "6"}, 6, 3},
+      {{"Return", "2"}, 2, 1},
+  };
+  std::vector<testing_dosbox::TypedCase> runs;
+  for (const Case& c : cases) {
+    runs.push_back({caseName(runs.size()), {{"123.SET", sampleFile()}}, c.keys, ""});
+  }
+  // As a person sees it, on the screen.
+  runs.push_back({"SCREEN", {{"123.SET", sampleFile()}}, {"Return", "alt+m", "4"}, "", true});
+  const auto results = testing_dosbox::runWithKeyboard(runs);
+  EXPECT_EQ(results.back().result.status, "0");
+  EXPECT_TRUE(results.back().result.files.at("123.SET") ==
+              testing_images::convertedFile(sampleFile(), 4));
+  if (const char* dir = std::getenv("TRELVAN_SCREENSHOTS"); dir != nullptr) {
+    writeFile(std::string(dir) + "/dos-screen.png", results.back().shot);
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(runs[i].name);
+    const DosResult& r = results[i].result;
+    const std::string expected = cases[i].format == 0
+                                     ? sampleFile()
+                                     : testing_images::convertedFile(sampleFile(), cases[i].format);
+    EXPECT_EQ(r.status, cases[i].format == 0 ? "1" : "0") << r.err;
+    EXPECT_TRUE((r.files == Files{{"123.SET", expected}}));
+    std::size_t menus = 0;
+    for (std::size_t at = 0; (at = r.out.find(kMenu, at)) != std::string::npos; at += kMenu.size()) {
+      ++menus;
+    }
+    EXPECT_EQ(menus, static_cast<std::size_t>(cases[i].menus)) << r.out;
+    if (cases[i].format == 0) {
+      EXPECT_NE(r.err.find("TRELVAN: stopped by Ctrl-C; 123.SET was not opened"),
+                std::string::npos)
+          << r.err;
+    }
+    // What the window showed before the last key, for a person to look at.
+    EXPECT_EQ(results[i].shot.rfind("\x89PNG", 0), 0u);
+    if (const char* dir = std::getenv("TRELVAN_SCREENSHOTS"); dir != nullptr) {
+      writeFile(std::string(dir) + "/dos-" + runs[i].name + ".png", results[i].shot);
+    }
+  }
+}
+
+}  // namespace

@@ -70,10 +70,11 @@ void readStatus(const std::string& file, DosResult& result) {
 
 // The line of CAPTURE that runs TRELVAN for the case `name`.
 std::string captureLine(const std::string& name, const std::string& typed, const std::string& args,
-                        const std::string& input) {
+                        const std::string& input, bool onScreen = false) {
   const std::string r = "C:\\R\\" + name;
   return "C:\\CAPTURE.EXE " + (typed.empty() ? "" : "/K" + typed + " ") + r + ".ERR " + r +
-         ".ST C:\\TRELVAN.EXE" + (args.empty() ? "" : " " + args) + input + " >" + r + ".OUT";
+         ".ST C:\\TRELVAN.EXE" + (args.empty() ? "" : " " + args) + input +
+         (onScreen ? "" : " >" + r + ".OUT");
 }
 
 void readResult(const std::string& c, const std::string& name, DosResult& result) {
@@ -240,7 +241,7 @@ std::vector<TypedResult> runWithKeyboard(const std::vector<TypedCase>& cases) {
     mkdir(dir.c_str(), 0755);
     for (const auto& [name, bytes] : k.files) writeFile(dir + "/" + name, bytes);
     batch.push_back("CD \\" + k.name);
-    batch.push_back(captureLine(k.name, "", k.args, ""));
+    batch.push_back(captureLine(k.name, "", k.args, "", k.onScreen));
   }
   batch.push_back("CD \\");
   writeFile(c + "/RUN.BAT", dosLines(batch));
@@ -258,8 +259,8 @@ std::vector<TypedResult> runWithKeyboard(const std::vector<TypedCase>& cases) {
   std::string window;
   if (!waitFor(
           [&] {
-            window = display.x("xdotool search --pid " + pid.substr(0, pid.find('\n')) +
-                               " 2>/dev/null | head -1");
+            // The display is this DOSBox's alone.
+            window = display.x("xdotool search --class dosbox 2>/dev/null | head -1");
             return !window.empty();
           },
           std::chrono::seconds(30))) {
@@ -280,12 +281,14 @@ std::vector<TypedResult> runWithKeyboard(const std::vector<TypedCase>& cases) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     TypedResult typed;
     for (std::size_t i = 0; i < k.keys.size(); ++i) {
-      display.x("xdotool key --delay 100 " + k.keys[i]);
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      // The window as it waits for the last key: after that key, the last
+      // case's DOSBox may be gone.
       if (i + 1 == k.keys.size()) {
-        display.x("import -window " + window + " '" + root / "shot.png" + "'");
+        display.x("timeout 20 import -window " + window + " '" + root / "shot.png" + "'");
         typed.shot = readFile(root / "shot.png");
       }
+      display.x("xdotool key --delay 100 " + k.keys[i]);
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
     }
     if (!waitFor([&] { return !readFile(status).empty(); }, std::chrono::seconds(60))) {
       throw std::runtime_error(k.name + " did not end");

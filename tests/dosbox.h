@@ -54,6 +54,7 @@ struct TypedCase {
   std::map<std::string, std::string> files;
   std::vector<std::string> keys;
   std::string args;
+  bool onScreen = false;  // standard output on the screen, not in `out`
 };
 
 // True when DOSBox can be shown in a virtual display and typed into.
