@@ -302,6 +302,25 @@ TEST(TerminalWindows, CtrlCAtAPromptEndsWithTheConsolesStatus) {
   EXPECT_EQ(testing_run::listing(dir.path()), std::vector<std::string>{"123.SET"});
 }
 
+// On the Windows console a key without a character arrives as 00h or E0h
+// and its scan code; the two are one key, which the menu refuses once.
+// (Wine's console turns cursor keys, not function keys, into such keys.)
+TEST(TerminalWindows, ACursorKeyIsOneRefusedKey) {
+  if (!testing_run::againstWindows()) GTEST_SKIP() << "the Windows program on a console";
+  TempDir dir;
+  writeFile(dir / "123.SET", sampleFile());
+  Terminal t(dir.path());
+  t.reachMenu();
+  // Down: E0h, then its scan code 50h, which as a key would be "P".
+  t.send("\x1b[B");
+  t.readUntil(kMenuEnd);
+  t.send("2");
+  const std::string shown = t.readUntil("Installed Successfully");
+  EXPECT_EQ(shown.find(kMenuEnd), std::string::npos) << "one menu after Down: " << shown;
+  EXPECT_EQ(t.wait(), 0);
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 2));
+}
+
 TEST(TerminalPosix, SignalsTheCallerIgnoresStayIgnored) {
   struct Case {
     int sig;
