@@ -176,13 +176,13 @@ TEST(Dos, KeysFromTheKeyboard) {
     EXPECT_EQ(r.files.size(), 1u);
     EXPECT_EQ(r.status, cases[i].format == 0 ? "1" : "0") << r.err;
     std::size_t menus = 0;
-    for (std::size_t at = 0; (at = r.out.find(kMenu, at)) != std::string::npos; at += kMenu.size()) {
+    for (std::size_t at = 0; (at = r.out.find(kMenu, at)) != std::string::npos;
+         at += kMenu.size()) {
       ++menus;
     }
     EXPECT_EQ(menus, static_cast<std::size_t>(cases[i].menus)) << r.out;
     if (cases[i].format == 0) {
-      EXPECT_NE(r.err.find("TRELVAN: stopped by Ctrl-C; 123.SET was not opened"),
-                std::string::npos)
+      EXPECT_NE(r.err.find("TRELVAN: stopped by Ctrl-C; 123.SET was not opened"), std::string::npos)
           << r.err;
     }
   }
@@ -311,9 +311,13 @@ TEST(Dos, RefusesWhatCannotSucceed) {
        "TRELVAN: unknown switch '/x'; TRELVAN /? shows how to run it",
        {{"123.SET", sample}}},
       {onC({}, "", "/? more"), "2", "unknown switch 'more'", {}},
-      {onC({{"123.SET", sample}}, "", "/c/U"), "2", "TRELVAN: /C and /U do not go together",
+      {onC({{"123.SET", sample}}, "", "/c/U"),
+       "2",
+       "TRELVAN: /C and /U do not go together",
        {{"123.SET", sample}}},
-      {onC({{"123.SET", sample}}, "", "/F:7"), "2", "TRELVAN: invalid format '/F:7'",
+      {onC({{"123.SET", sample}}, "", "/F:7"),
+       "2",
+       "TRELVAN: invalid format '/F:7'",
        {{"123.SET", sample}}},
       // Every file a stopped run left is named, and what it holds.
       {onC({{"123.SET", sample}, {"123SET.NEW", "part"}, {"123SET.OLD", sample}}, "\r2"),
@@ -462,13 +466,13 @@ TEST(DosKeyboard, APersonsKeys) {
     EXPECT_EQ(r.status, cases[i].format == 0 ? "1" : "0") << r.err;
     EXPECT_TRUE((r.files == Files{{"123.SET", expected}}));
     std::size_t menus = 0;
-    for (std::size_t at = 0; (at = r.out.find(kMenu, at)) != std::string::npos; at += kMenu.size()) {
+    for (std::size_t at = 0; (at = r.out.find(kMenu, at)) != std::string::npos;
+         at += kMenu.size()) {
       ++menus;
     }
     EXPECT_EQ(menus, static_cast<std::size_t>(cases[i].menus)) << r.out;
     if (cases[i].format == 0) {
-      EXPECT_NE(r.err.find("TRELVAN: stopped by Ctrl-C; 123.SET was not opened"),
-                std::string::npos)
+      EXPECT_NE(r.err.find("TRELVAN: stopped by Ctrl-C; 123.SET was not opened"), std::string::npos)
           << r.err;
     }
     // What the window showed before the last key, for a person to look at.

@@ -1,15 +1,14 @@
 #include "dosbox.h"
 
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "run.h"
 
@@ -226,8 +225,9 @@ class Display {
 }  // namespace
 
 bool canType() {
-  return std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && "
-                     "command -v import >/dev/null") == 0;
+  return std::system(
+             "command -v Xvfb >/dev/null && command -v xdotool >/dev/null && "
+             "command -v import >/dev/null") == 0;
 }
 
 std::vector<TypedResult> runWithKeyboard(const std::vector<TypedCase>& cases) {

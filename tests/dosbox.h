@@ -24,12 +24,12 @@ struct DosCase {
 };
 
 struct DosResult {
-  std::string status;  // "0" to "255", "ctrl-c" or "critical"; empty if never run
+  std::string status;     // "0" to "255", "ctrl-c" or "critical"; empty if never run
   std::string videoMode;  // two hexadecimal digits, after the run
-  std::string out;     // standard output
-  std::string err;     // standard error
+  std::string out;        // standard output
+  std::string err;        // standard error
   std::map<std::string, std::string> files;  // the folder's files after the run
-  std::string attributes;  // on the FAT image: 123.SET's, as mattrib shows them
+  std::string attributes;                    // on the FAT image: 123.SET's, as mattrib shows them
 };
 
 // The emulated machine: DOSBox's `machine` setting.

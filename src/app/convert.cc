@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/dialogue.h"
 #include "app/messages.h"
 #include "app/text.h"
+#include "core/dialogue.h"
 #include "core/report.h"
 #include "core/status.h"
 #include "patch/patch.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "app/convert.h"
-#include "core/dialogue.h"
 #include "app/messages.h"
+#include "core/dialogue.h"
 #include "core/status.h"
 #include "platform/console.h"
 #include "platform/errors.h"
@@ -13,11 +13,11 @@
 namespace app {
 namespace {
 
+using core::formatOfKey;
+using core::kChecklistText;
 using core::kExitDone;
 using core::kExitFailed;
-using core::kChecklistText;
 using core::kMenuText;
-using core::formatOfKey;
 using core::shownLength;
 
 // Why the dialogue stopped before a format was chosen.

@@ -57,8 +57,8 @@ constexpr char kHelpRest[] =
 std::string help() {
   std::string text = kHelpStart;
   for (int f = 1; f <= patch::kFormatCount; ++f) {
-    text += "                        " + rendered([&](core::Sink& out) { core::menuLine(out, f); }) +
-            "\n";
+    text += "                        " +
+            rendered([&](core::Sink& out) { core::menuLine(out, f); }) + "\n";
   }
   return text + kHelpRest;
 }

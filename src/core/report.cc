@@ -24,8 +24,8 @@ bool isConverted(const patch::Assessment& a) {
 }
 
 // One place's bytes before and after, the changed ones marked.
-void byteLines(Sink& out, patch::ConstImage image, const patch::PatchReport& report,
-               std::size_t at, std::size_t length, bool colour) {
+void byteLines(Sink& out, patch::ConstImage image, const patch::PatchReport& report, std::size_t at,
+               std::size_t length, bool colour) {
   out.put("      ");
   for (std::size_t i = 0; i < length; ++i) {
     out.hex(patch::byteBefore(image, report, at + i), 2);
@@ -162,8 +162,8 @@ void placeList(Sink& out, unsigned places) {
   }
 }
 
-void changeReport(Sink& out, const char* shown, Change change, int format,
-                  patch::ConstImage image, const patch::PatchReport& report, bool colour) {
+void changeReport(Sink& out, const char* shown, Change change, int format, patch::ConstImage image,
+                  const patch::PatchReport& report, bool colour) {
   out.put(shown);
   if (change == Change::Convert) {
     out.put(": converting to ");
@@ -260,8 +260,7 @@ void checkReport(Sink& out, const char* shown, const CheckFacts& facts) {
   }
 }
 
-void nothingToConvert(Sink& out, bool empty, const patch::Assessment& a,
-                      const char* undoAdvice) {
+void nothingToConvert(Sink& out, bool empty, const patch::Assessment& a, const char* undoAdvice) {
   if (empty) {
     out.put(
         "empty: it holds no drivers to convert; install LOTUS 123 with the IBM Enhanced "

@@ -28,14 +28,14 @@ enum class Change { Convert, Undo };
 // The preview: for each place the run looked for, where it wrote and the
 // bytes there before and after, the changed ones marked in colour or with
 // carets. `image` is as the run left it.
-void changeReport(Sink& out, const char* shown, Change change, int format,
-                  patch::ConstImage image, const patch::PatchReport& report, bool colour);
+void changeReport(Sink& out, const char* shown, Change change, int format, patch::ConstImage image,
+                  const patch::PatchReport& report, bool colour);
 
 // What --check says: each place's state, then one verdict line, then a
 // note on a file left by a stopped run when there is one.
 struct CheckFacts {
   patch::Survey survey;
-  bool empty = false;              // the file has no bytes at all
+  bool empty = false;               // the file has no bytes at all
   const char* noteAbout = nullptr;  // the file the note names
   const char* note = nullptr;
 };

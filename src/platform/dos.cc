@@ -31,8 +31,7 @@ Registers with(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std
 }
 
 // The calls that name a file and give back a handle for it.
-std::uint16_t handleFrom(std::uint16_t ax, const char* name, Handle& handle,
-                         std::uint16_t cx = 0) {
+std::uint16_t handleFrom(std::uint16_t ax, const char* name, Handle& handle, std::uint16_t cx = 0) {
   Registers r = with(ax, 0, cx, offsetOf(name));
   const std::uint16_t error = call(r);
   if (error == 0) handle = r.ax;
@@ -185,7 +184,8 @@ std::uint16_t find(const char* name, std::uint16_t& attributes, std::uint32_t& s
   if (const std::uint16_t error = call(r); error != 0) return error == 18 ? kFileNotFound : error;
   attributes = area[0x15];
   size = static_cast<std::uint32_t>(area[0x1A]) | static_cast<std::uint32_t>(area[0x1B]) << 8 |
-         static_cast<std::uint32_t>(area[0x1C]) << 16 | static_cast<std::uint32_t>(area[0x1D]) << 24;
+         static_cast<std::uint32_t>(area[0x1C]) << 16 |
+         static_cast<std::uint32_t>(area[0x1D]) << 24;
   return 0;
 }
 

@@ -363,8 +363,7 @@ std::string describe(const Failure& f) {
       return "converted, but the directory could not be synced, so the change may be lost "
              "if the system stops now: " +
              reason;
-    case Problem::NoRoom:
-    {
+    case Problem::NoRoom: {
       core::TextBuffer<160> words;
       core::noRoom(words, static_cast<unsigned long>(f.needed),
                    static_cast<unsigned long>(f.available));
