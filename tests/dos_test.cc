@@ -101,6 +101,24 @@ std::string randomKeys(std::mt19937& random) {
   return keys;
 }
 
+// A dialogue on the sample that ended converted to `format`, or with 0 as
+// stopped by Ctrl-C, after showing the menu `menus` times.
+void expectDialogueEnded(const DosResult& r, int format, int menus) {
+  const std::string expected =
+      format == 0 ? sampleFile() : testing_images::convertedFile(sampleFile(), format);
+  EXPECT_EQ(r.status, format == 0 ? "1" : "0") << r.err;
+  EXPECT_TRUE((r.files == Files{{"123.SET", expected}}));
+  std::size_t shown = 0;
+  for (std::size_t at = 0; (at = r.out.find(kMenu, at)) != std::string::npos; at += kMenu.size()) {
+    ++shown;
+  }
+  EXPECT_EQ(shown, static_cast<std::size_t>(menus)) << r.out;
+  if (format == 0) {
+    EXPECT_NE(r.err.find("TRELVAN: stopped by Ctrl-C; 123.SET was not opened"), std::string::npos)
+        << r.err;
+  }
+}
+
 TEST(Dos, DialogueAndConversionMatchTheHostProgram) {
   SKIP_WITHOUT_DOS();
   std::mt19937 random(20261223);
@@ -169,22 +187,7 @@ TEST(Dos, KeysFromTheKeyboard) {
   for (std::size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(cases[i].typed);
     const DosResult& r = results[i];
-    const std::string expected = cases[i].format == 0
-                                     ? sampleFile()
-                                     : testing_images::convertedFile(sampleFile(), cases[i].format);
-    EXPECT_TRUE(r.files.at("123.SET") == expected);
-    EXPECT_EQ(r.files.size(), 1u);
-    EXPECT_EQ(r.status, cases[i].format == 0 ? "1" : "0") << r.err;
-    std::size_t menus = 0;
-    for (std::size_t at = 0; (at = r.out.find(kMenu, at)) != std::string::npos;
-         at += kMenu.size()) {
-      ++menus;
-    }
-    EXPECT_EQ(menus, static_cast<std::size_t>(cases[i].menus)) << r.out;
-    if (cases[i].format == 0) {
-      EXPECT_NE(r.err.find("TRELVAN: stopped by Ctrl-C; 123.SET was not opened"), std::string::npos)
-          << r.err;
-    }
+    expectDialogueEnded(r, cases[i].format, cases[i].menus);
   }
 }
 
@@ -460,21 +463,7 @@ TEST(DosKeyboard, APersonsKeys) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(runs[i].name);
     const DosResult& r = results[i].result;
-    const std::string expected = cases[i].format == 0
-                                     ? sampleFile()
-                                     : testing_images::convertedFile(sampleFile(), cases[i].format);
-    EXPECT_EQ(r.status, cases[i].format == 0 ? "1" : "0") << r.err;
-    EXPECT_TRUE((r.files == Files{{"123.SET", expected}}));
-    std::size_t menus = 0;
-    for (std::size_t at = 0; (at = r.out.find(kMenu, at)) != std::string::npos;
-         at += kMenu.size()) {
-      ++menus;
-    }
-    EXPECT_EQ(menus, static_cast<std::size_t>(cases[i].menus)) << r.out;
-    if (cases[i].format == 0) {
-      EXPECT_NE(r.err.find("TRELVAN: stopped by Ctrl-C; 123.SET was not opened"), std::string::npos)
-          << r.err;
-    }
+    expectDialogueEnded(r, cases[i].format, cases[i].menus);
     // What the window showed before the last key, for a person to look at.
     EXPECT_EQ(results[i].shot.rfind("\x89PNG", 0), 0u);
     if (const char* dir = std::getenv("TRELVAN_SCREENSHOTS"); dir != nullptr) {
