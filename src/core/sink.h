@@ -37,6 +37,12 @@ class Sink {
   // Hands on what is buffered (nothing without a Flush).
   void flush();
 
+  // Drops what the buffer holds, to start a text anew.
+  void clear() {
+    length_ = 0;
+    overflowed_ = false;
+  }
+
   // What the buffer holds (all that was put, without a Flush).
   const char* data() const { return buffer_; }
   std::size_t size() const { return length_; }

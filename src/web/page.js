@@ -1,0 +1,234 @@
+// The page's own script: it keeps the file, the keys and the screen, and
+// leaves every rule, report and word to the shared core in the module.
+"use strict";
+
+const MODULE = "@MODULE@";
+const IMAGE_SIZE = 32768;
+const SHOWN = "123.SET";
+
+const $ = (id) => document.getElementById(id);
+
+let core = null;       // the module's exports
+let original = null;   // the chosen file's bytes
+let fileHandle = null; // with the File System Access API: where to save
+let result = null;     // the new file's bytes
+let resultUrl = null;
+let state = "none";    // the dialogue: "checklist", "menu" or "done"
+
+function bytesOf(base64) {
+  const text = atob(base64);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+// The text the module's last call left.
+function text() {
+  const bytes = new Uint8Array(core.memory.buffer, core.text(), core.textLength());
+  let s = "";
+  for (const b of bytes) s += String.fromCharCode(b);
+  return s;
+}
+
+// The console's line ends (LF CR, CR LF) as the screen shows them.
+function shown(consoleText) {
+  return consoleText.replace(/\r/g, "");
+}
+
+// Puts the file's first bytes into the module's image.
+function loadImage() {
+  const length = Math.min(original.length, IMAGE_SIZE);
+  new Uint8Array(core.memory.buffer, core.image(), IMAGE_SIZE).set(original.subarray(0, length));
+  core.loaded(length, original.length === 0);
+}
+
+// The new file: the image, then the original's bytes from 32,768 on.
+function newFile() {
+  const image = new Uint8Array(core.memory.buffer, core.image(), IMAGE_SIZE);
+  const bytes = new Uint8Array(Math.max(original.length, IMAGE_SIZE));
+  bytes.set(image);
+  if (original.length > IMAGE_SIZE) bytes.set(original.subarray(IMAGE_SIZE), IMAGE_SIZE);
+  return bytes;
+}
+
+// --check's lines, and the verdict (the line after the places) apart.
+function showCheck(pre, verdictLine) {
+  const verdict = core.check();
+  const lines = text().split("\n");
+  pre.textContent = lines.join("\n");
+  if (verdictLine) verdictLine.textContent = lines[12] || "";
+  return verdict;
+}
+
+function menuWords(format) {
+  core.menuLine(format);
+  return text();
+}
+
+function dialogueText(which) {
+  core.dialogueText(which);
+  return text();
+}
+
+function say(message) {
+  $("result").hidden = false;
+  $("message").textContent = message;
+}
+
+function showPreview() {
+  if (original === null) return;
+  loadImage();
+  const format = Number($("preview-format").value);
+  core.change(format, true);
+  $("preview").textContent = text();
+}
+
+// Converts to `format`, or turns back with 0, as the host program would.
+function change(format) {
+  loadImage();
+  const status = core.change(format, false);
+  const words = text();
+  state = "done";
+  $("result").hidden = false;
+  $("message").textContent = "";
+  $("outcome").textContent = "";
+  $("after").textContent = "";
+  $("save-row").hidden = true;
+  if (status !== 0) {
+    say(words);
+    return;
+  }
+  // A warning about missing places comes before the success text.
+  const lines = words.split("\n");
+  if (lines.length > 1 && lines[0].includes(": warning: ")) say(lines.shift());
+  $("outcome").textContent = shown(lines.join("\n"));
+  result = newFile();
+  showCheck($("after"), null);
+  if (resultUrl !== null) URL.revokeObjectURL(resultUrl);
+  resultUrl = URL.createObjectURL(new Blob([result], { type: "application/octet-stream" }));
+  $("download").href = resultUrl;
+  $("save-row").hidden = false;
+  $("save").hidden = fileHandle === null;
+  $("download").focus();
+}
+
+// The dialogue, from the checklist.
+function startDialogue() {
+  state = "checklist";
+  $("console").textContent = shown(dialogueText(0));
+}
+
+// One key at the console, by the key rule: any key goes on at the
+// checklist; at the menu only "1" to "6" choose, and any other key,
+// one without a character included, brings the menu back.
+function key(event) {
+  if (state !== "checklist" && state !== "menu") return;
+  if (["Shift", "Control", "Alt", "Meta", "AltGraph", "CapsLock", "Tab"].includes(event.key)) {
+    return;
+  }
+  if (event.ctrlKey || event.metaKey) return;
+  event.preventDefault();
+  let code = -1;
+  if (event.key === "Enter") code = 0x0d;
+  else if (event.key === "Escape") code = 0x1b;
+  else if (event.key === "Backspace") code = 0x08;
+  else if (event.key.length === 1) code = event.key.charCodeAt(0);
+  // Printable ASCII is echoed, as on a terminal.
+  const echo = code >= 0x20 && code < 0x7f ? String.fromCharCode(code) : "";
+  const consoleBox = $("console");
+  if (state === "checklist") {
+    state = "menu";
+    consoleBox.textContent += echo + shown(dialogueText(1));
+    return;
+  }
+  const format = code >= 0 && code < 256 ? core.formatOfKey(code) : 0;
+  consoleBox.textContent += echo;
+  if (format === 0) {
+    consoleBox.textContent += shown(dialogueText(1));
+    return;
+  }
+  consoleBox.textContent += "\n";
+  change(format);
+}
+
+function chosen(bytes, name, handle) {
+  original = bytes;
+  fileHandle = handle;
+  $("chosen").textContent = `${name}: ${bytes.length.toLocaleString("en")} bytes, read on this computer`;
+  $("holds").hidden = false;
+  $("dialogue").hidden = false;
+  $("result").hidden = true;
+  $("message").textContent = "";
+  loadImage();
+  const verdict = showCheck($("check"), $("verdict"));
+  $("undo-row").hidden = verdict !== 1 && verdict !== 2;
+  startDialogue();
+  showPreview();
+}
+
+async function readFile(file, handle) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  chosen(bytes, file.name, handle);
+}
+
+async function save() {
+  try {
+    const writable = await fileHandle.createWritable();
+    await writable.write(result);
+    await writable.close();
+    $("message").textContent = "";
+    $("outcome").textContent += `Saved over ${fileHandle.name}.\n`;
+  } catch (error) {
+    say(`${SHOWN}: not saved: ${error.message}; the file is as it was`);
+  }
+}
+
+async function start() {
+  const { instance } = await WebAssembly.instantiate(bytesOf(MODULE), {});
+  core = instance.exports;
+  const buttons = $("formats");
+  const select = $("preview-format");
+  for (let format = 1; format <= 6; format++) {
+    const words = menuWords(format);
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = words;
+    button.addEventListener("click", () => change(format));
+    buttons.append(button);
+    select.append(new Option(words, String(format), false, format === 2));
+  }
+  select.append(new Option("Turn back to 80 columns", "0"));
+  select.addEventListener("change", showPreview);
+  $("console").addEventListener("keydown", key);
+  $("undo").addEventListener("click", () => change(0));
+  $("save").addEventListener("click", save);
+  $("file").addEventListener("change", (event) => {
+    const file = event.target.files[0];
+    if (file) readFile(file, null);
+  });
+  const drop = $("drop");
+  document.addEventListener("dragover", (event) => {
+    event.preventDefault();
+    drop.classList.add("over");
+  });
+  document.addEventListener("dragleave", () => drop.classList.remove("over"));
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    drop.classList.remove("over");
+    const file = event.dataTransfer.files[0];
+    if (file) readFile(file, null);
+  });
+  if ("showOpenFilePicker" in window) {
+    $("open-row").hidden = false;
+    $("open").addEventListener("click", async () => {
+      try {
+        const [handle] = await window.showOpenFilePicker();
+        await readFile(await handle.getFile(), handle);
+      } catch (error) {
+        if (error.name !== "AbortError") say(`${SHOWN}: cannot open: ${error.message}`);
+      }
+    });
+  }
+}
+
+start().catch((error) => say(`trelvan: cannot start: ${error.message}`));
