@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What a conversion by TRELVAN.EXE costs on a 386: DOSBox at a fixed 3000
 # cycles emulates one at a steady rate, so a session's wall time follows the
 # emulated work. Sessions that convert a sample 123.SET alternate with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine against the plain byte-by-byte search it replaces and against
 // the least any search must cost: copying the image plus eleven memchr
 // sweeps. Every iteration starts from a fresh copy of the same image.

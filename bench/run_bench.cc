@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole conversion against cp of the same file: both run as programs,
 // interleaved, many times, each from the same input; reports the median
 // wall-time ratio and the peak resident memory of each.

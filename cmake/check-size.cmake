@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails the build when FILE is larger than LIMIT bytes.
 file(SIZE "${FILE}" size)
 if(size GREATER LIMIT)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds TRELVAN.EXE, the MS-DOS program, with the system's g++: 16-bit x86
 # code for a 386 or later, in one 64 KB segment (the tiny model), linked by
 # GNU ld into a flat MZ executable. Needs g++-multilib for the 32-bit headers.

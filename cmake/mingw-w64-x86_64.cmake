@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-builds the Windows program, trelvan.exe, with Debian's MinGW-w64
 # (packages g++-mingw-w64-x86-64-posix or g++-mingw-w64-x86-64):
 #   cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the web page, trelvan.html, with Debian's clang and wasm-ld: the
 # shared core as a WebAssembly module, inlined with the page's script and
 # styles into one file that works offline. Needs the packages clang, lld,

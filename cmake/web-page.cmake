@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 cmake_minimum_required(VERSION 3.25)
 # Makes the one-file web page: page.html with page.css, page.js and the
 # WebAssembly module (as base64) put in its place holders.

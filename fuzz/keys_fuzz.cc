@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal key decoder on any bytes: every key is between one byte and
 // what is left; a key decided on the bytes so far stays the same key when
 // more bytes arrive, so no key is ever read from inside a longer one; and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine against the plain byte-by-byte loop it must equal, on any
 // image: the input's first byte picks the format, the next two where in the
 // image the rest goes (so that places can sit anywhere, the end included).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by scripts/demo, scripts/check and scripts/bench:
 #
 #   need PACKAGE[:COMMAND] ...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogue end to end: the real binary, keys on a pipe, a real 123.SET
 // in a temporary folder.
 #include <gtest/gtest.h>

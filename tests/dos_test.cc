@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TRELVAN.EXE on DOS itself, run under DOSBox: its dialogue, its statuses,
 // what it does to 123.SET (the same bytes as the host program for the same
 // file and keys), and how it refuses what cannot succeed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dosbox.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running TRELVAN.EXE under DOSBox, many cases in one session: each case in
 // a folder of its own on drive C: (a folder of the host) or on drive A: (a
 // FAT floppy image, where DOS's file attributes are real).

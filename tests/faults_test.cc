@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The promises under faults, through the real binary: 123.SET ends exactly
 // as it was or exactly converted, no lock or stray file is left after a
 // failure, and the status and the message tell the truth.

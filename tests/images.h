@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sample 123.SET contents for tests: driver-like bytes with the places of
 // the installed 80-column drivers put where a test wants them.
 #ifndef TRELVAN_TESTS_IMAGES_H_

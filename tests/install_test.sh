@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix and packs it as a .deb; both
 # must hold the program, its man page and its documents, and lintian must
 # find no error and no warning in the package.

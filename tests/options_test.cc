@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line options through the real binary.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -79,7 +80,9 @@ TEST(Options, HelpAndVersion) {
   for (const char* version : {"-V", "--version"}) {
     const auto r = trelvan(dir.path(), {version});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string("trelvan ") + TRELVAN_VERSION + "\n");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+              std::string("trelvan ") + TRELVAN_VERSION + "\n");
+    EXPECT_NE(r.out.find("\nLicense MIT: "), std::string::npos) << r.out;
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the real trelvan binary in a temporary folder, as a user would.
 #ifndef TRELVAN_TESTS_RUN_H_
 #define TRELVAN_TESTS_RUN_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogue on a real pseudo-terminal (POSIX only): key mode, echo,
 // sequences as one key, and the terminal's settings on every way out.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a sample 123.SET: each place of the 80-column IBM Enhanced drivers
 // once, among filler bytes or among bytes like those of driver code. For
 // demonstrations, benchmarks and trying trelvan without LOTUS 123.
@@ -10,7 +11,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: trelvan_make_sample [--realistic] FILE\n"
+    "Usage: trelvan_make_sample [--realistic] [--] FILE\n"
     "Write a sample 123.SET, 32,768 bytes that hold each place of LOTUS 123's\n"
     "80-column IBM Enhanced drivers that trelvan converts, to FILE.\n"
     "\n"
@@ -18,14 +19,28 @@ constexpr char kUsage[] =
     "               (the default is letters, which never start a place)\n"
     "  -h, --help   show this help and exit\n"
     "\n"
-    "FILE must not exist yet: an existing file is never overwritten.\n";
+    "FILE must not exist yet: an existing file is never overwritten. A FILE that\n"
+    "starts with '-' must come after '--'.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool realistic = false;
   const char* name = nullptr;
+  bool options = true;  // until "--"
   for (int i = 1; i < argc; ++i) {
+    if (options && std::strcmp(argv[i], "--") == 0) {
+      options = false;
+      continue;
+    }
+    if (!options) {
+      if (name != nullptr) {
+        std::fprintf(stderr, "trelvan_make_sample: unexpected argument '%s'\n%s", argv[i], kUsage);
+        return 2;
+      }
+      name = argv[i];
+      continue;
+    }
     if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
       std::fputs(kUsage, stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Changing 123.SET: converting it for a format or turning it back, safely
 // stored or, in a dry run, only reported; and the read-only report of what
 // it holds.

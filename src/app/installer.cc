@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/installer.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interactive dialogue: the checklist, the format menu and the
 // conversion that follows.
 #ifndef TRELVAN_APP_INSTALLER_H_

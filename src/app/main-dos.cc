@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TRELVAN.EXE, the program for MS-DOS itself: its switches, the dialogue
 // through DOS's console, and the conversion, preview, report and turning
 // back of 123.SET in the current directory. What it says comes from the

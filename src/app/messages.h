@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Diagnostics on standard error, as "trelvan: subject: reason".
 #ifndef TRELVAN_APP_MESSAGES_H_
 #define TRELVAN_APP_MESSAGES_H_

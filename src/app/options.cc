@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/options.h"
 
 #include <getopt.h>
@@ -76,6 +77,13 @@ const char* spelling(unsigned bit) {
       return "--undo";
   }
 }
+
+// After the version, as GNU tools say it.
+constexpr char kLicence[] =
+    "Copyright (c) 2026 the trelvan authors\n"
+    "License MIT: <https://opensource.org/license/mit>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 bool usage(const std::string& problem) {
   complain("", problem);
@@ -171,8 +179,9 @@ int runOptions(const Options& options) {
   switch (options.mode) {
     case Mode::Help:
     case Mode::Version: {
-      const std::string text =
-          options.mode == Mode::Help ? help() : std::string("trelvan ") + TRELVAN_VERSION + "\n";
+      const std::string text = options.mode == Mode::Help
+                                   ? help()
+                                   : std::string("trelvan ") + TRELVAN_VERSION + "\n" + kLicence;
       if (platform::writeOutput(text)) return kExitDone;
       complainAboutOutput(errno);
       return kExitFailed;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line.
 #ifndef TRELVAN_APP_OPTIONS_H_
 #define TRELVAN_APP_OPTIONS_H_

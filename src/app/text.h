@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared core's texts as std::string, for the host program's messages
 // and output.
 #ifndef TRELVAN_APP_TEXT_H_

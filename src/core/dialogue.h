@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogue's fixed texts and its key rule, shared by every build of the
 // program (the DOS one included, so this header needs nothing but the
 // compiler).

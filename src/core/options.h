@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the command line's switches mean, for every program: which of them
 // go together and what they ask for. Each program spells them its own way
 // (--check, /C) and gives its own help.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reports that every program prints, and the words of the outcomes and
 // failures they share: what a preview would change, what a file holds, why
 // nothing was converted or turned back. Pure functions of the bytes and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/sink.h"
 
 namespace core {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text built in a caller's buffer and handed on, a buffer at a time, to
 // wherever the front end sends it: standard output, a std::string, a DOS
 // handle, the page. Needs nothing but the compiler, so every program, the

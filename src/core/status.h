@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's exit statuses.
 #ifndef TRELVAN_CORE_STATUS_H_
 #define TRELVAN_CORE_STATUS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/wrap.h"
 
 namespace core {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Breaking a message into lines that fit a screen, for consoles that wrap
 // mid-word at their last column (DOS's 80).
 #ifndef TRELVAN_CORE_WRAP_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search-and-replace engine that turns the 80-column IBM Enhanced drivers
 // inside a 123.SET image into one of six 132-column screen formats.
 //

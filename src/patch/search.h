@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search under the engine: the first position in an image at which a
 // pattern lies wholly inside it. Several ways of searching give the same
 // answer at different speeds; the engine uses the fastest this processor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "patch/search.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading an image back: which of the eleven places hold their 80-column
 // form and which a converted one, which format a converted image was made
 // for, and turning a converted image back. Like the engine, it allocates

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "patch/survey.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console as the dialogue needs it: texts written byte for byte to
 // standard output, messages to standard error, and single keys read from
 // standard input with echo.

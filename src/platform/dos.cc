@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dos.h"
 
 // The break handler, in the start-up code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MS-DOS's own services (INT 21h) for TRELVAN.EXE, the program that runs on
 // DOS itself. Each call returns 0 or DOS's error code; nothing else is kept
 // between calls. Names are ASCIIZ strings in the program's one segment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The words for the errno values that the platform layer returns.
 #ifndef TRELVAN_PLATFORM_ERRORS_H_
 #define TRELVAN_PLATFORM_ERRORS_H_

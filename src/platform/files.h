@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operating system's file services as the set-file code needs them.
 //
 // Every call returns 0 on success or an errno value on failure; nothing is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Splits the bytes a terminal sends into keys: one byte for a plain key, or
 // the whole of an escape sequence (cursor and function keys, Alt+key) or of a
 // multi-byte UTF-8 character.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* TRELVAN.EXE's layout: the tiny model. CS = DS = ES = SS = the PSP's
    segment; the 32-byte MZ header sits just below offset 100h, so that the
    flat binary is the whole .EXE file, and the program starts at 100h. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names as the system writes them.
 #ifndef TRELVAN_PLATFORM_PATHS_H_
 #define TRELVAN_PLATFORM_PATHS_H_

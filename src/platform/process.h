@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Process-wide settings that the rest of the program relies on.
 #ifndef TRELVAN_PLATFORM_PROCESS_H_
 #define TRELVAN_PLATFORM_PROCESS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every signal the program handles, handled here and nowhere else.
 //
 // Signals that were ignored when the program started stay ignored: it never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start of TRELVAN.EXE: its MZ header and the code that readies the
 // machine for C++ and ends the program with main's status.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 123.SET on MS-DOS: in the current directory of the default drive, read
 // into the image and replaced so that at every moment a complete old or a
 // complete new file exists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "setfile/setfile.h"
 
 #include <algorithm>

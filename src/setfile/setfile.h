@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 123.SET on disk: finding it, reading its first 32,768 bytes into an image
 // and putting a changed image back without ever leaving a torn file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web page's engine: the shared core compiled to WebAssembly. The
 // page's script puts 123.SET's first bytes into the image, calls these
 // functions and reads back the image and the text they render. Nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's own script: it keeps the file, the keys and the screen, and
 // leaves every rule, report and word to the shared core in the module.
 "use strict";

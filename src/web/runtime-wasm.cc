@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The few library functions that the compiler calls on its own (for
 // copies, fills and compares), for a module without a C library.
 #include <cstddef>

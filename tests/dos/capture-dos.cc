@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CAPTURE.EXE, for the tests under DOSBox, whose shell cannot redirect
 // standard error:
 //

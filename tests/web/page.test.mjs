@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web page in Debian's Chromium, as a person uses it: opened from disk,
 // given a file, answered with keys and buttons, its download taken. What it
 // writes and says is compared with the host program's for the same files.
