@@ -38,6 +38,10 @@ struct Start {
   bool jobControl = false;   // a small shell in between runs it as its own job
   int ignored = 0;           // a signal it inherits as ignored
   bool nonBlocking = false;  // its standard input is left non-blocking
+  // The Windows program: run by a Command Prompt (cmd /c), which shares
+  // the console, rather than on a console of its own, as from Explorer.
+  bool commandPrompt = false;
+  const char* argument = nullptr;  // one command-line argument
 };
 
 // trelvan on the slave side of a new pseudo-terminal. With job control, a
@@ -52,8 +56,8 @@ class Terminal {
       if (chdir(dir.c_str()) != 0) _exit(126);
       if (start.ignored != 0) signal(start.ignored, SIG_IGN);
       if (start.nonBlocking) fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK);
-      if (!start.jobControl) execTrelvan();
-      shell();
+      if (!start.jobControl) execTrelvan(start);
+      shell(start);
     }
   }
   ~Terminal() {
@@ -132,22 +136,25 @@ class Terminal {
  private:
   // The program under test: this build's, or the one TRELVAN_TEST_PROGRAM
   // names, through TRELVAN_TEST_RUNNER (Wine) where that is set.
-  [[noreturn]] static void execTrelvan() {
+  [[noreturn]] static void execTrelvan(const Start& start) {
     const char* program = std::getenv("TRELVAN_TEST_PROGRAM");
     const char* runner = std::getenv("TRELVAN_TEST_RUNNER");
+    const char* argument = start.argument;
     if (program != nullptr && *program != '\0') {
-      if (runner != nullptr && *runner != '\0') {
-        execlp(runner, runner, program, static_cast<char*>(nullptr));
+      if (runner != nullptr && *runner != '\0' && start.commandPrompt) {
+        execlp(runner, runner, "cmd", "/c", program, argument, static_cast<char*>(nullptr));
+      } else if (runner != nullptr && *runner != '\0') {
+        execlp(runner, runner, program, argument, static_cast<char*>(nullptr));
       } else {
-        execl(program, program, static_cast<char*>(nullptr));
+        execl(program, program, argument, static_cast<char*>(nullptr));
       }
     } else {
-      execl(TRELVAN_BINARY, TRELVAN_BINARY, static_cast<char*>(nullptr));
+      execl(TRELVAN_BINARY, TRELVAN_BINARY, argument, static_cast<char*>(nullptr));
     }
     _exit(127);
   }
 
-  [[noreturn]] static void shell() {
+  [[noreturn]] static void shell(const Start& start) {
     signal(SIGTTOU, SIG_IGN);
     int go[2];
     if (pipe(go) != 0) _exit(125);
@@ -158,7 +165,7 @@ class Terminal {
       close(go[1]);
       if (read(go[0], &c, 1) != 1) _exit(125);
       signal(SIGTTOU, SIG_DFL);
-      execTrelvan();
+      execTrelvan(start);
     }
     setpgid(job, job);
     tcsetpgrp(STDIN_FILENO, job);
@@ -318,8 +325,33 @@ TEST(TerminalWindows, ACursorKeyIsOneRefusedKey) {
   t.send("2");
   const std::string shown = t.readUntil("Installed Successfully");
   EXPECT_EQ(shown.find(kMenuEnd), std::string::npos) << "one menu after Down: " << shown;
+  // On a console of its own, it waits for a key before its window closes.
+  t.readUntil("Press any key to close this window");
+  t.send(" ");
   EXPECT_EQ(t.wait(), 0);
   EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 2));
+}
+
+// Started from Explorer, the program has its console to itself, and the
+// window would close the moment it ends: it asks for a key first. In a
+// Command Prompt it does not.
+TEST(TerminalWindows, AConsoleOfItsOwnWaitsForAKeyBeforeClosing) {
+  if (!testing_run::againstWindows()) GTEST_SKIP() << "the Windows program on a console";
+  TempDir dir;
+  for (const bool commandPrompt : {false, true}) {
+    SCOPED_TRACE(commandPrompt);
+    Start start;
+    start.commandPrompt = commandPrompt;
+    start.argument = "--version";
+    Terminal t(dir.path(), start);
+    t.readUntil("NO WARRANTY");
+    // In the Command Prompt it ends without a key.
+    if (!commandPrompt) {
+      t.readUntil("Press any key to close this window");
+      t.send("x");
+    }
+    EXPECT_EQ(t.wait(), 0);
+  }
 }
 
 TEST(TerminalPosix, SignalsTheCallerIgnoresStayIgnored) {

@@ -6,6 +6,8 @@
 int main(int argc, char** argv) {
   platform::prepareProcess();
   app::Options options;
-  if (!app::parseOptions(argc, argv, options)) return core::kExitUsage;
-  return app::runOptions(options);
+  const int status =
+      app::parseOptions(argc, argv, options) ? app::runOptions(options) : core::kExitUsage;
+  platform::finishProcess();
+  return status;
 }

@@ -24,4 +24,6 @@ void prepareProcess() {
   }
 }
 
+void finishProcess() {}
+
 }  // namespace platform

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <conio.h>
 #include <windows.h>
 
 #include "platform/process.h"
@@ -8,6 +9,27 @@ namespace platform {
 void prepareProcess() {
   // Report a missing or unready disk as an error, not in a dialog box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+namespace {
+
+bool isConsole(DWORD which) {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+}  // namespace
+
+void finishProcess() {
+  if (!isConsole(STD_INPUT_HANDLE) || !isConsole(STD_OUTPUT_HANDLE)) return;
+  // A Command Prompt shares its console; Explorer's double click gives the
+  // program one of its own.
+  DWORD processes[2];
+  if (GetConsoleProcessList(processes, 2) != 1) return;
+  constexpr char kPrompt[] = "\r\nPress any key to close this window";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), kPrompt, sizeof kPrompt - 1, &written, nullptr);
+  _getch();
 }
 
 }  // namespace platform

@@ -9,6 +9,13 @@ namespace platform {
 // /dev/null in place of a standard stream that is closed.
 void prepareProcess();
 
+// Just before the program ends with its status. On Windows, when the
+// program has a console of its own (it was started from Explorer, whose
+// window closes the moment it ends), asks for a key first, so that what it
+// said can be read; in a Command Prompt or with redirected streams it does
+// not wait. Elsewhere it does nothing.
+void finishProcess();
+
 }  // namespace platform
 
 #endif  // TRELVAN_PLATFORM_PROCESS_H_
