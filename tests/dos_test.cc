@@ -129,6 +129,9 @@ TEST(Dos, DialogueAndConversionMatchTheHostProgram) {
   }
   const std::string nul(1, '\0');
   cases.push_back(onC({{"123.SET", sampleFile()}}, "x709\r\x1b" + nul + "3"));
+  // From a file, 03h is a key like any other: it goes on, then is refused.
+  cases.push_back(onC({{"123.SET", sampleFile()}}, "\x03\x03"
+                                                   "3"));
   cases.push_back(onC({{"123.SET", sampleFile(1000)}}, "\r2"));   // grows to 32 KB
   cases.push_back(onC({{"123.SET", sampleFile(70001)}}, "\r5"));  // keeps its tail
   cases.push_back(onC({{"123.SET", ""}}, "\r1"));                 // empty: nothing

@@ -224,6 +224,22 @@ test("refusals in the host's words", async () => {
   assert.match(warned.err, /warning: these places/);
 });
 
+// A file dropped on the page, as from a file manager.
+test("a dropped file is taken as a chosen one", async () => {
+  const base = sample();
+  await page.reload();
+  await page.waitForSelector("#file");
+  await page.evaluate((bytes) => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], "123.set"));
+    document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true }));
+  }, [...base]);
+  await page.waitForSelector("#dialogue:not([hidden])");
+  assert.equal(await textOf("#check"), host(base, ["--check"]).out);
+  await page.click("#formats button:nth-child(1)");
+  assert.ok((await download()).equals(host(base, ["--format", "1"]).file));
+});
+
 test("the preview is the host's dry run", async () => {
   const base = sample(true);
   await give(base);
