@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The few library functions that the compiler calls on its own (for
-// copies, fills and compares), for a program without a C library.
+// The few library functions that the compiler calls on its own, for the
+// DOS program, which has no C library: copies, fills and scans in one
+// string instruction each. runtime-common.cc has the rest.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,27 +13,10 @@ void* memcpy(void* to, const void* from, std::size_t n) {
   return to;
 }
 
-void* memmove(void* to, const void* from, std::size_t n) {
-  auto* d = static_cast<unsigned char*>(to);
-  const auto* s = static_cast<const unsigned char*>(from);
-  if (d <= s || d >= s + n) return memcpy(to, from, n);
-  while (n-- > 0) d[n] = s[n];
-  return to;
-}
-
 void* memset(void* to, int value, std::size_t n) {
   void* d = to;
   asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
   return to;
-}
-
-int memcmp(const void* a, const void* b, std::size_t n) {
-  const auto* x = static_cast<const unsigned char*>(a);
-  const auto* y = static_cast<const unsigned char*>(b);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
-  }
-  return 0;
 }
 
 // One string instruction does the whole scan.
