@@ -392,6 +392,9 @@ int run() {
     complain(nullptr, "needs DOS 3.3 or later");
     return kExitFailed;
   }
+  // Ctrl-C is let pass but at the prompts: a conversion finishes or fails
+  // whole, with or without the dialogue.
+  dos::catchBreak();
   const core::Mode mode = core::modeOf(s.set);
   switch (mode) {
     case core::Mode::Test:
@@ -408,7 +411,6 @@ int run() {
   // A run that cannot succeed is refused before anything is asked; the
   // checks open nothing, and are made again once the format is chosen.
   if (auto f = setfile::checkDosSetFile(intentOf(s)); !f.ok()) return failed(f);
-  dos::catchBreak();
   dos::setCancellable(true);
   dos::showText(core::kChecklistText);
   std::uint8_t key = 0;
