@@ -80,8 +80,8 @@ void toHandle(void* context, const char* data, std::size_t length) {
 
 char outputBuffer[256];
 
-// Standard output, for reports; its handle is the context. Flushed before
-// a message and when the program ends.
+// Standard output, for reports. Flushed before a message and when the
+// program ends.
 core::Sink standardOutput(outputBuffer, sizeof outputBuffer, toHandle, nullptr);
 
 core::Sink& output() {
@@ -128,14 +128,13 @@ void complain(const char* subject, const char* reason, std::uint16_t error = 0) 
   message.put(reason);
   send(message, error);
 }
+
 int failed(const DosFailure& f) {
   if (f.noRoom()) {
-    {
-      Message out;
-      begin(out, f.subject);
-      core::noRoom(out, f.needed, f.available);
-      send(out);
-    }
+    Message out;
+    begin(out, f.subject);
+    core::noRoom(out, f.needed, f.available);
+    send(out);
   } else {
     complain(f.subject, f.reason, f.error);
   }
