@@ -70,8 +70,9 @@ void warnMissing(const std::string& shown, const patch::PatchReport& report) {
 
 // Why a conversion would change nothing, in the words that send the user
 // the right way.
-void sayNothingToConvert(const setfile::SetFile& file, const setfile::SetFileImage& loaded) {
-  const patch::Assessment a = patch::assess(patch::surveyImage(view(loaded)));
+// `image` is as loaded: nothing changed it.
+void sayNothingToConvert(const setfile::SetFile& file, const setfile::SetFileImage& image) {
+  const patch::Assessment a = patch::assess(patch::surveyImage(view(image)));
   complain(file.shown, rendered([&](core::Sink& out) {
              core::nothingToConvert(out, file.length == 0, a, "run 'trelvan --undo' first");
            }));
@@ -90,9 +91,9 @@ int refuseEarly(const Request& request) {
 }
 
 int changeSetFile(const Request& request) {
-  // The image, and the bytes it was loaded with: too big for the stack.
+  // Too big for the stack. The engine's report keeps what each write
+  // found, so no copy of the bytes as loaded is needed.
   static setfile::SetFileImage image;
-  static setfile::SetFileImage loaded;
   setfile::SetFile file;
   if (auto f = setfile::openSetFile(request.directory, file, intentOf(request)); !f.ok()) {
     return failed(f);
@@ -101,7 +102,6 @@ int changeSetFile(const Request& request) {
     if (auto f = setfile::lockSetFile(file); !f.ok()) return failed(f, file.shown);
   }
   if (auto f = setfile::loadSetFile(file, image); !f.ok()) return failed(f);
-  loaded = image;
 
   int format = request.format;
   patch::PatchReport report;
@@ -131,7 +131,7 @@ int changeSetFile(const Request& request) {
   }
   if (!changed) {
     if (request.change == Change::Convert) {
-      sayNothingToConvert(file, loaded);
+      sayNothingToConvert(file, image);
     } else {
       complain(file.shown, "nothing to undo: no converted place was found");
     }

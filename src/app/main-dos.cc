@@ -340,7 +340,7 @@ int check() {
   core::CheckFacts facts;
   facts.survey = patch::surveyImage(view());
   facts.empty = file.size == 0;
-  const DosFailure left = setfile::leftoversOfAStoppedRun();
+  const DosFailure left = setfile::leftoversBeside();
   if (!left.ok()) {
     facts.noteAbout = left.subject;
     facts.note = left.reason;

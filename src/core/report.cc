@@ -20,10 +20,6 @@ void slotLabel(Sink& out, int slot) {
   out.padded(patch::kSlots[slot].what, 28);
 }
 
-bool isConverted(const patch::Assessment& a) {
-  return a.verdict == patch::Verdict::Converted;
-}
-
 // One place's bytes before and after, the changed ones marked.
 void byteLines(Sink& out, patch::ConstImage image, const patch::PatchReport& report, std::size_t at,
                std::size_t length, bool colour) {
@@ -268,7 +264,7 @@ void nothingToConvert(Sink& out, bool empty, const patch::Assessment& a, const c
         "drivers for 80 columns by 25 rows with LOTUS INSTALL");
     return;
   }
-  if (isConverted(a)) {
+  if (a.verdict == patch::Verdict::Converted) {
     out.put("converted to ");
     if (a.format != 0) {
       out.put("format ");

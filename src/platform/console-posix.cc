@@ -164,6 +164,10 @@ bool outputIsTerminal() {
   return isatty(STDOUT_FILENO) == 1;
 }
 
+bool inputIsTerminal() {
+  return isatty(STDIN_FILENO) == 1;
+}
+
 void beginKeys() {
   if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &terminal.saved) != 0) return;
   terminal.keyMode = terminal.saved;

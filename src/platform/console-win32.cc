@@ -56,6 +56,10 @@ bool outputIsTerminal() {
   return isConsole(STD_OUTPUT_HANDLE);
 }
 
+bool inputIsTerminal() {
+  return isConsole(STD_INPUT_HANDLE);
+}
+
 void beginKeys() {
   fromConsole = isConsole(STD_INPUT_HANDLE);
   if (fromConsole) catchSignals(nullptr, nullptr);

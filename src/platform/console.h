@@ -15,6 +15,7 @@ bool writeOutput(std::string_view text);
 // Writes `text` to standard error, as far as it can.
 void writeError(std::string_view text);
 bool outputIsTerminal();
+bool inputIsTerminal();
 
 enum class KeyStatus { Key, End, Failed };
 

@@ -168,13 +168,6 @@ std::uint16_t remove(const char* name) {
   return call(r);
 }
 
-std::uint16_t attributes(const char* name, std::uint16_t& attributes) {
-  Registers r = with(0x4300, 0, 0, offsetOf(name));
-  const std::uint16_t error = call(r);
-  if (error == 0) attributes = r.cx;
-  return error;
-}
-
 std::uint16_t find(const char* name, std::uint16_t& attributes, std::uint32_t& size) {
   // The search's results go to a transfer area of our own, not the PSP's,
   // which holds the command line.

@@ -86,7 +86,6 @@ std::uint16_t commit(Handle handle);
 std::uint16_t close(Handle handle);
 std::uint16_t rename(const char* from, const char* to);
 std::uint16_t remove(const char* name);
-std::uint16_t attributes(const char* name, std::uint16_t& attributes);
 
 // Finds `name` among the current directory's entries, hidden and system
 // ones included (function 4Eh): its attributes and its size in bytes.

@@ -2,6 +2,7 @@
 #include <conio.h>
 #include <windows.h>
 
+#include "platform/console.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -11,17 +12,8 @@ void prepareProcess() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-namespace {
-
-bool isConsole(DWORD which) {
-  DWORD mode;
-  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
-}
-
-}  // namespace
-
 void finishProcess() {
-  if (!isConsole(STD_INPUT_HANDLE) || !isConsole(STD_OUTPUT_HANDLE)) return;
+  if (!inputIsTerminal() || !outputIsTerminal()) return;
   // A Command Prompt shares its console; Explorer's double click gives the
   // program one of its own.
   DWORD processes[2];

@@ -116,8 +116,8 @@ DosFailure checkDosSetFile(DosIntent intent) {
   return inspect(intent, attributes, size);
 }
 
-DosFailure leftoversOfAStoppedRun() {
-  return leftovers(exists(kDosSetName));
+DosFailure leftoversBeside() {
+  return leftovers(true);
 }
 
 DosFailure openDosSetFile(DosSetFile& file, DosIntent intent) {

@@ -63,9 +63,9 @@ struct DosSetFile {
 // a stopped run and for a disk without room for the new file.
 DosFailure checkDosSetFile(DosIntent intent);
 
-// The files that a stopped run left, and what each holds: a failure that
-// names them, or none.
-DosFailure leftoversOfAStoppedRun();
+// The files that a stopped run left beside 123.SET, which is there, and
+// what each holds: a failure that names them, or none.
+DosFailure leftoversBeside();
 
 // checkDosSetFile, then opens 123.SET for reading.
 DosFailure openDosSetFile(DosSetFile& file, DosIntent intent);
