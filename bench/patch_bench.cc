@@ -10,15 +10,15 @@
 #include <random>
 #include <vector>
 
-#include "images.h"
-#include "patch/patch.h"
+#include "samples/images.h"
+#include "engine/patch.h"
 
 namespace {
 
 using patch::kImageSize;
 using Bytes = std::vector<std::uint8_t>;
 
-// (a) testing_images::realisticImage().
+// (a) samples::realisticImage().
 
 Bytes zeroImage() {
   return Bytes(kImageSize, 0);
@@ -60,7 +60,7 @@ void once(Work& w, Kind kind) {
       benchmark::DoNotOptimize(patch::applyPatchSet(patch::Image(w.image.data(), kImageSize), 2));
       break;
     case Kind::Plain:
-      testing_images::plainApplyPatchSet(w.image.data(), 2);
+      samples::plainApplyPatchSet(w.image.data(), 2);
       break;
     case Kind::Bound:
       bound(w.image.data());
@@ -83,7 +83,7 @@ double secondsPer(Work& w, Kind kind) {
 }
 
 Bytes imageFor(int which) {
-  return which == 0   ? testing_images::realisticImage()
+  return which == 0   ? samples::realisticImage()
          : which == 1 ? zeroImage()
                       : adversarialImage();
 }

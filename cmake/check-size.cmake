@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
-# Fails the build when FILE is larger than LIMIT bytes.
+# Says how large FILE is and how much room is left under LIMIT bytes; fails
+# the build when it is larger.
 file(SIZE "${FILE}" size)
+math(EXPR headroom "${LIMIT} - ${size}")
 if(size GREATER LIMIT)
-  message(FATAL_ERROR "${FILE} is ${size} bytes, more than ${LIMIT}")
+  message(FATAL_ERROR "${FILE} is ${size} bytes, ${LIMIT} at most: ${headroom} bytes over")
 endif()
-message(STATUS "${FILE}: ${size} bytes")
+message(STATUS "${FILE}: ${size} bytes, ${headroom} under the limit of ${LIMIT}")

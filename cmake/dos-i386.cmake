@@ -8,7 +8,6 @@ set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER g++)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
-set(TRELVAN_DOS ON CACHE BOOL "Build the MS-DOS program" FORCE)
 
 # -march=i386 keeps out cmov and the like, which a 386 does not have; the
 # rest leaves nothing that needs a C++ runtime.

@@ -14,7 +14,6 @@ set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 find_program(CMAKE_AR NAMES llvm-ar llvm-ar-14 REQUIRED)
 find_program(CMAKE_RANLIB NAMES llvm-ranlib llvm-ranlib-14 REQUIRED)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
-set(TRELVAN_WEB ON CACHE BOOL "Build the web page" FORCE)
 
 # The module lives as long as the page: static objects are never destroyed.
 set(CMAKE_CXX_FLAGS_INIT

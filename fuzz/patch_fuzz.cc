@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "patch/patch.h"
-#include "patch/search.h"
+#include "engine/patch.h"
+#include "engine/search.h"
 
 namespace {
 

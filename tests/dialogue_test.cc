@@ -9,14 +9,14 @@
 #include <functional>
 #include <string>
 
-#include "images.h"
-#include "patch/patch.h"
+#include "samples/images.h"
+#include "engine/patch.h"
 #include "run.h"
 
 namespace {
 
-using testing_images::convertedFile;
-using testing_images::sampleFile;
+using samples::convertedFile;
+using samples::sampleFile;
 using testing_run::listing;
 using testing_run::readFile;
 using testing_run::shownPath;
@@ -197,8 +197,8 @@ TEST(Dialogue, Outcomes) {
       {"places missing",
        [](const TempDir& d) {
          std::string s = sampleFile();
-         s[testing_images::placeOf(2)] = 'z';
-         s[testing_images::placeOf(7)] = 'z';
+         s[samples::placeOf(2)] = 'z';
+         s[samples::placeOf(7)] = 'z';
          writeFile(d / "123.SET", s);
        },
        0,

@@ -9,8 +9,8 @@
 
 #include "core/dialogue.h"
 #include "dosbox.h"
-#include "images.h"
-#include "patch/patch.h"
+#include "samples/images.h"
+#include "engine/patch.h"
 #include "run.h"
 
 namespace {
@@ -18,7 +18,7 @@ namespace {
 using testing_dosbox::DosCase;
 using testing_dosbox::DosResult;
 using testing_dosbox::runUnderDosbox;
-using testing_images::sampleFile;
+using samples::sampleFile;
 using testing_run::readFile;
 using testing_run::TempDir;
 using testing_run::writeFile;
@@ -89,7 +89,7 @@ std::string randomFile(std::mt19937& random) {
   }
   // Places the drivers must hold, removed now and then.
   if (random() % 3 == 0) {
-    const std::size_t at = testing_images::placeOf(static_cast<int>(random() % 10) + 1);
+    const std::size_t at = samples::placeOf(static_cast<int>(random() % 10) + 1);
     file.replace(at, 16, 16, 'q');
   }
   return file;
@@ -106,7 +106,7 @@ std::string randomKeys(std::mt19937& random) {
 // stopped by Ctrl-C, after showing the menu `menus` times.
 void expectDialogueEnded(const DosResult& r, int format, int menus) {
   const std::string expected =
-      format == 0 ? sampleFile() : testing_images::convertedFile(sampleFile(), format);
+      format == 0 ? sampleFile() : samples::convertedFile(sampleFile(), format);
   EXPECT_EQ(r.status, format == 0 ? "1" : "0") << r.err;
   EXPECT_TRUE((r.files == Files{{"123.SET", expected}}));
   std::size_t shown = 0;
@@ -135,7 +135,7 @@ TEST(Dos, DialogueAndConversionMatchTheHostProgram) {
   cases.push_back(onC({{"123.SET", sampleFile(1000)}}, "\r2"));   // grows to 32 KB
   cases.push_back(onC({{"123.SET", sampleFile(70001)}}, "\r5"));  // keeps its tail
   cases.push_back(onC({{"123.SET", ""}}, "\r1"));                 // empty: nothing
-  cases.push_back(onC({{"123.SET", testing_images::convertedFile(sampleFile(), 2)}}, "\r3"));
+  cases.push_back(onC({{"123.SET", samples::convertedFile(sampleFile(), 2)}}, "\r3"));
   for (int n = 0; n < 25; ++n) {
     cases.push_back(onC({{"123.SET", randomFile(random)}}, randomKeys(random)));
   }
@@ -202,12 +202,12 @@ TEST(Dos, SwitchesMatchTheHostOptions) {
   SKIP_WITHOUT_DOS();
   std::mt19937 random(1224);
   std::vector<std::string> files = {sampleFile(), sampleFile(1000), sampleFile(70001), "",
-                                    testing_images::convertedFile(sampleFile(), 5)};
+                                    samples::convertedFile(sampleFile(), 5)};
   // Partial sets, converted or not.
   std::string partial = sampleFile();
-  partial.replace(testing_images::placeOf(2), 16, 16, 'q');
+  partial.replace(samples::placeOf(2), 16, 16, 'q');
   files.push_back(partial);
-  files.push_back(testing_images::convertedFile(partial, 1));
+  files.push_back(samples::convertedFile(partial, 1));
   for (int n = 0; n < 6; ++n) files.push_back(randomFile(random));
   struct Run {
     std::string dos;
@@ -284,7 +284,7 @@ TEST(Dos, RefusesWhatCannotSucceed) {
     std::string err;  // a part of standard error
     Files after;      // the folder's files after the run
   };
-  const std::string converted = testing_images::convertedFile(sample, 4);
+  const std::string converted = samples::convertedFile(sample, 4);
   const std::vector<Case> cases = {
       {onC({}, "\r2"), "1", "TRELVAN: 123.SET: no such file in the current directory", {}},
       {onC({{"123.SET", sample}}, ""),
@@ -350,7 +350,7 @@ TEST(Dos, RefusesWhatCannotSucceed) {
       {onFloppy({{"123.SET", sampleFile(40000)}}, "\r2", false),
        "0",
        "",
-       {{"123.SET", testing_images::convertedFile(sampleFile(40000), 2)}}},
+       {{"123.SET", samples::convertedFile(sampleFile(40000), 2)}}},
       // What a preview and a report only read may be read-only.
       {[&] {
          DosCase c = onFloppy({{"123.SET", sample}}, "", true);
@@ -411,7 +411,7 @@ TEST(Dos, KeepsAttributesAndRefusesADiskWithoutRoom) {
   const std::vector<DosResult> r = runUnderDosbox({kept, plain});
   EXPECT_EQ(r[0].status, "0") << r[0].err;
   EXPECT_EQ(r[0].attributes, "ASH");
-  EXPECT_TRUE((r[0].files == Files{{"123.SET", testing_images::convertedFile(sample, 2)}}));
+  EXPECT_TRUE((r[0].files == Files{{"123.SET", samples::convertedFile(sample, 2)}}));
   EXPECT_EQ(r[1].status, "0") << r[1].err;
   EXPECT_EQ(r[1].attributes, "");
 
@@ -460,7 +460,7 @@ TEST(DosKeyboard, APersonsKeys) {
   const auto results = testing_dosbox::runWithKeyboard(runs);
   EXPECT_EQ(results.back().result.status, "0");
   EXPECT_TRUE(results.back().result.files.at("123.SET") ==
-              testing_images::convertedFile(sampleFile(), 4));
+              samples::convertedFile(sampleFile(), 4));
   if (const char* dir = std::getenv("TRELVAN_SCREENSHOTS"); dir != nullptr) {
     writeFile(std::string(dir) + "/dos-screen.png", results.back().shot);
   }

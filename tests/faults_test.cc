@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "core/dialogue.h"
-#include "images.h"
-#include "patch/patch.h"
+#include "samples/images.h"
+#include "engine/patch.h"
 #include "run.h"
 
 namespace {
 
-using testing_images::convertedFile;
-using testing_images::sampleFile;
+using samples::convertedFile;
+using samples::sampleFile;
 using testing_run::listing;
 using testing_run::readFile;
 using Launch = testing_run::Run;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "images.h"
+#include "samples/images.h"
 #include "run.h"
 
 namespace {
@@ -26,7 +26,7 @@ int makeSample(const TempDir& dir, const std::string& args) {
 }
 
 TEST(MakeSample, WritesOnlyWhatItIsAskedFor) {
-  const std::string sample(reinterpret_cast<const char*>(testing_images::sampleImage().data()),
+  const std::string sample(reinterpret_cast<const char*>(samples::sampleImage().data()),
                            32768);
   struct Case {
     std::string args;

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "images.h"
-#include "patch/patch.h"
+#include "samples/images.h"
+#include "engine/patch.h"
 #include "run.h"
 
 namespace {
 
-using testing_images::convertedFile;
-using testing_images::sampleFile;
+using samples::convertedFile;
+using samples::sampleFile;
 using testing_run::listing;
 using testing_run::readFile;
 using testing_run::TempDir;
@@ -154,14 +154,14 @@ TEST(Options, DryRunWritesNothing) {
 
 // `content` with the places of these slots (1 to 10) overwritten.
 std::string withoutPlaces(std::string content, const std::vector<int>& slots) {
-  for (int slot : slots) content.replace(testing_images::placeOf(slot), 16, 16, 'q');
+  for (int slot : slots) content.replace(samples::placeOf(slot), 16, 16, 'q');
   return content;
 }
 
 TEST(Options, CheckVerdicts) {
   auto mixed = [] {
     std::string s = convertedFile(sampleFile(), 1);
-    const auto p = testing_images::pattern(9);
+    const auto p = samples::pattern(9);
     std::copy(p.begin(), p.end(), s.begin() + 30000);
     return s;
   };
@@ -267,7 +267,7 @@ TEST(Options, UndoRefusesWhenTheFormatCannotBeTold) {
   TempDir dir;
   std::string two = convertedFile(sampleFile(), 2);
   const std::string four = convertedFile(sampleFile(), 4);
-  const std::size_t at = testing_images::placeOf(3);
+  const std::size_t at = samples::placeOf(3);
   two.replace(30000, 16, four.substr(at, 16));
   writeFile(dir / "123.SET", two);
   auto r = trelvan(dir.path(), {"--undo"});

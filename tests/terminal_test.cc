@@ -17,14 +17,14 @@
 #include <string>
 #include <thread>
 
-#include "images.h"
-#include "patch/patch.h"
+#include "samples/images.h"
+#include "engine/patch.h"
 #include "run.h"
 
 namespace {
 
-using testing_images::convertedFile;
-using testing_images::sampleFile;
+using samples::convertedFile;
+using samples::sampleFile;
 using testing_run::readFile;
 using testing_run::TempDir;
 using testing_run::writeFile;

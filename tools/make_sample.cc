@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "images.h"
+#include "samples/images.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const auto image = realistic ? testing_images::realisticImage() : testing_images::sampleImage();
+  const auto image = realistic ? samples::realisticImage() : samples::sampleImage();
   // "x": fail rather than overwrite.
   std::FILE* out = std::fopen(name, "wbx");
   if (out == nullptr) {

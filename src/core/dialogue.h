@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-#include "patch/patch.h"
+#include "engine/patch.h"
 
 namespace core {
 

@@ -8,8 +8,8 @@
 #define TRELVAN_CORE_REPORT_H_
 
 #include "core/sink.h"
-#include "patch/patch.h"
-#include "patch/survey.h"
+#include "engine/patch.h"
+#include "engine/survey.h"
 
 namespace core {
 

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <string>
 
-#include "app/text.h"
+#include "host/render.h"
 #include "core/dialogue.h"
 #include "core/wrap.h"
-#include "images.h"
+#include "samples/images.h"
 
 namespace {
 
-using app::rendered;
-using testing_images::Bytes;
+using host::rendered;
+using samples::Bytes;
 
 patch::ConstImage view(const Bytes& image) {
   return patch::ConstImage(image.data(), patch::kImageSize);
@@ -72,7 +72,7 @@ TEST(Report, SinkHandsOnLongTextAndBoundedBufferSaysItOverflowed) {
 }
 
 TEST(Report, ChangeReportShowsEachPlaceBeforeAndAfter) {
-  Bytes after = testing_images::sampleImage();
+  Bytes after = samples::sampleImage();
   const patch::PatchReport report =
       patch::applyPatchSet(patch::Image(after.data(), patch::kImageSize), 2);
   for (const bool colour : {false, true}) {
@@ -104,12 +104,12 @@ TEST(Report, ChangeReportShowsEachPlaceBeforeAndAfter) {
 // what slot 5 changed: the preview shows the bytes as they were loaded, not
 // as slot 11 found them, and that the place ends as it began.
 TEST(Report, ChangeReportComparesWithTheBytesAsLoaded) {
-  Bytes image = testing_images::sampleImage();
-  image[testing_images::placeOf(5) + 16] = 0x07;
+  Bytes image = samples::sampleImage();
+  image[samples::placeOf(5) + 16] = 0x07;
   const Bytes loaded = image;
   const patch::PatchReport report =
       patch::applyPatchSet(patch::Image(image.data(), patch::kImageSize), 5);
-  ASSERT_EQ(report.position[10], static_cast<std::int32_t>(testing_images::placeOf(5) + 1));
+  ASSERT_EQ(report.position[10], static_cast<std::int32_t>(samples::placeOf(5) + 1));
   for (std::size_t i = 0; i < patch::kImageSize; ++i) {
     ASSERT_EQ(patch::byteBefore(view(image), report, i), loaded[i]) << i;
   }
@@ -132,22 +132,22 @@ TEST(Report, CheckVerdicts) {
     bool note;
     std::string verdict;
   };
-  Bytes partial = testing_images::sampleImage();
-  for (int slot : {2, 7}) partial[testing_images::placeOf(slot)] = 'z';
+  Bytes partial = samples::sampleImage();
+  for (int slot : {2, 7}) partial[samples::placeOf(slot)] = 'z';
   const Bytes converted = [] {
-    Bytes b = testing_images::sampleImage();
+    Bytes b = samples::sampleImage();
     patch::applyPatchSet(patch::Image(b.data(), patch::kImageSize), 3);
     return b;
   }();
   const Case cases[] = {
-      {"ready", testing_images::sampleImage(), false, false, "123.SET: ready to convert\n"},
+      {"ready", samples::sampleImage(), false, false, "123.SET: ready to convert\n"},
       {"incomplete", partial, false, false,
        "123.SET: incomplete: these places were not found: first mode switch, row width; the "
        "others can be converted\n"},
       {"converted", converted, false, false,
        "123.SET: converted to format 3 (VGA/EGA, 132 columns by 28 rows, mode 24h)\n"},
       {"empty", Bytes(patch::kImageSize, 0), true, false, "123.SET: empty: it holds no drivers\n"},
-      {"lock left over", testing_images::sampleImage(), false, true,
+      {"lock left over", samples::sampleImage(), false, true,
        "123.SET: ready to convert\n123.SET.lock: lock file left over"},
   };
   for (const Case& c : cases) {

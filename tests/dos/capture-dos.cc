@@ -13,7 +13,7 @@
 // into the BIOS keyboard buffer, as if they had been typed.
 #include <cstdint>
 
-#include "platform/dos.h"
+#include "dos/dos.h"
 
 namespace {
 

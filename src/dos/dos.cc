@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: MIT
+#include "dos/dos.h"
+
+// The break handler, in the start-up code.
+extern "C" char trelvanBreak[];
+
+namespace dos {
+namespace {
+
+struct Registers {
+  std::uint16_t ax, bx, cx, dx, si, di;
+};
+
+// INT 21h with these registers in and out; returns DOS's error code (AX)
+// when the call sets the carry flag, otherwise 0. DS = ES = our segment.
+std::uint16_t call(Registers& r) {
+  std::uint8_t carry;
+  asm volatile("int $0x21\n\tsetc %[carry]"
+               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
+                 "+D"(r.di), [carry] "=m"(carry)
+               :
+               : "cc", "memory");
+  return carry != 0 ? r.ax : 0;
+}
+
+std::uint16_t offsetOf(const void* p) {
+  return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+Registers with(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
+  return Registers{ax, bx, cx, dx, 0, 0};
+}
+
+// The calls that name a file and give back a handle for it.
+std::uint16_t handleFrom(std::uint16_t ax, const char* name, Handle& handle, std::uint16_t cx = 0) {
+  Registers r = with(ax, 0, cx, offsetOf(name));
+  const std::uint16_t error = call(r);
+  if (error == 0) handle = r.ax;
+  return error;
+}
+
+}  // namespace
+
+bool versionAtLeast33() {
+  Registers r = with(0x3000);
+  call(r);
+  const unsigned major = r.ax & 0xFF;
+  const unsigned minor = r.ax >> 8;
+  return major > 3 || (major == 3 && minor >= 30);
+}
+
+void showText(const char* text) {
+  Registers r = with(0x0900, 0, 0, offsetOf(text));
+  call(r);
+}
+
+std::uint8_t readKeyWithEcho() {
+  Registers r = with(0x0100);
+  call(r);
+  return static_cast<std::uint8_t>(r.ax & 0xFF);
+}
+
+std::uint8_t readKeyQuietly() {
+  Registers r = with(0x0800);
+  call(r);
+  return static_cast<std::uint8_t>(r.ax & 0xFF);
+}
+
+void showCharacter(char c) {
+  Registers r = with(0x0200, 0, 0, static_cast<std::uint8_t>(c));
+  call(r);
+}
+
+bool inputIsConsole() {
+  Registers info = with(0x4400, kStandardInput);
+  if (call(info) != 0) return false;
+  // A device, and the console's input.
+  return (info.dx & 0x81) == 0x81;
+}
+
+void catchBreak() {
+  Registers r = with(0x2523, 0, 0, offsetOf(trelvanBreak));
+  call(r);
+}
+
+// Read by the break handler.
+extern "C" volatile std::uint8_t trelvanCancellable;
+volatile std::uint8_t trelvanCancellable = 0;
+
+void setCancellable(bool cancellable) {
+  trelvanCancellable = cancellable ? 1 : 0;
+}
+
+void exit(std::uint8_t status) {
+  Registers r = with(static_cast<std::uint16_t>(0x4C00 | status));
+  call(r);
+  __builtin_unreachable();
+}
+
+bool inputEnded() {
+  Registers info = with(0x4400, kStandardInput);
+  if (call(info) != 0) return false;
+  // A device waits for keys, but NUL never has one.
+  if ((info.dx & 0x80) != 0) return (info.dx & 0x04) != 0;
+  Registers status = with(0x4406, kStandardInput);
+  return call(status) == 0 && (status.ax & 0xFF) == 0;
+}
+
+// The PSP starts our segment (the linker script puts this name at 0).
+extern "C" const char __psp[256];
+
+const char* commandTail(std::uint8_t& length) {
+  // The tail's length at 80h, its bytes after it.
+  length = static_cast<std::uint8_t>(__psp[0x80]);
+  return __psp + 0x81;
+}
+
+std::uint16_t open(const char* name, bool forWriting, Handle& handle) {
+  return handleFrom(static_cast<std::uint16_t>(0x3D00 | (forWriting ? 2 : 0)), name, handle);
+}
+
+std::uint16_t createNew(const char* name, std::uint16_t attributes, Handle& handle) {
+  return handleFrom(0x5B00, name, handle, attributes);
+}
+
+std::uint16_t read(Handle handle, void* buffer, std::uint16_t length, std::uint16_t& got) {
+  got = 0;
+  while (got < length) {
+    Registers r = with(0x3F00, handle, static_cast<std::uint16_t>(length - got),
+                       offsetOf(static_cast<char*>(buffer) + got));
+    if (const std::uint16_t error = call(r); error != 0) return error;
+    if (r.ax == 0) break;
+    got = static_cast<std::uint16_t>(got + r.ax);
+  }
+  return 0;
+}
+
+std::uint16_t write(Handle handle, const void* buffer, std::uint16_t length) {
+  Registers r = with(0x4000, handle, length, offsetOf(buffer));
+  if (const std::uint16_t error = call(r); error != 0) return error;
+  return r.ax == length ? 0 : kDiskFull;
+}
+
+std::uint16_t seek(Handle handle, std::uint32_t offset) {
+  Registers r = with(0x4200, handle, static_cast<std::uint16_t>(offset >> 16),
+                     static_cast<std::uint16_t>(offset & 0xFFFF));
+  return call(r);
+}
+
+std::uint16_t commit(Handle handle) {
+  Registers r = with(0x6800, handle);
+  return call(r);
+}
+
+std::uint16_t close(Handle handle) {
+  Registers r = with(0x3E00, handle);
+  return call(r);
+}
+
+std::uint16_t rename(const char* from, const char* to) {
+  Registers r = with(0x5600, 0, 0, offsetOf(from));
+  r.di = offsetOf(to);
+  return call(r);
+}
+
+std::uint16_t remove(const char* name) {
+  Registers r = with(0x4100, 0, 0, offsetOf(name));
+  return call(r);
+}
+
+std::uint16_t find(const char* name, std::uint16_t& attributes, std::uint32_t& size) {
+  // The search's results go to a transfer area of our own, not the PSP's,
+  // which holds the command line.
+  static std::uint8_t area[43];
+  Registers dta = with(0x1A00, 0, 0, offsetOf(area));
+  call(dta);
+  Registers r = with(0x4E00, 0, kHidden | kSystem | kDirectory, offsetOf(name));
+  if (const std::uint16_t error = call(r); error != 0) return error == 18 ? kFileNotFound : error;
+  attributes = area[0x15];
+  size = static_cast<std::uint32_t>(area[0x1A]) | static_cast<std::uint32_t>(area[0x1B]) << 8 |
+         static_cast<std::uint32_t>(area[0x1C]) << 16 |
+         static_cast<std::uint32_t>(area[0x1D]) << 24;
+  return 0;
+}
+
+std::uint16_t freeSpace(std::uint32_t& clusterBytes, std::uint32_t& freeClusters) {
+  Registers r = with(0x3600);
+  call(r);
+  if (r.ax == 0xFFFF) return 15;  // invalid drive
+  clusterBytes = static_cast<std::uint32_t>(r.ax) * r.cx;
+  freeClusters = r.bx;
+  return 0;
+}
+
+namespace {
+
+// INT 10h with AX in, AX out; the BIOS may change BP, SI and DI.
+std::uint16_t video(std::uint16_t ax, std::uint16_t bx = 0) {
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               : "+a"(ax), "+b"(bx)
+               :
+               : "ecx", "edx", "esi", "edi", "cc", "memory");
+  return ax;
+}
+
+// A byte of the BIOS data area, at segment 40h.
+std::uint8_t biosByte(std::uint16_t offset) {
+  std::uint8_t value;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw $0x40, %%ax\n\t"
+      "movw %%ax, %%es\n\t"
+      "movb %%es:(%%bx), %%al\n\t"
+      "popw %%es"
+      : "=&a"(value)
+      : "b"(offset)
+      : "memory");
+  return value;
+}
+
+}  // namespace
+
+std::uint8_t videoMode() {
+  return static_cast<std::uint8_t>(video(0x0F00) & 0x7F);
+}
+
+void setVideoMode(std::uint8_t mode) {
+  video(mode);
+}
+
+unsigned biosColumns() {
+  return biosByte(0x4A) | static_cast<unsigned>(biosByte(0x4B)) << 8;
+}
+
+unsigned biosRows() {
+  return biosByte(0x84) + 1u;
+}
+
+std::uint16_t create(const char* name, Handle& handle) {
+  return handleFrom(0x3C00, name, handle);
+}
+
+std::uint16_t duplicateTo(Handle from, Handle to) {
+  Registers r = with(0x4600, from, to);
+  return call(r);
+}
+
+}  // namespace dos
+
+// Where execute keeps the stack pointer: DOS may change every register but
+// CS and IP while the child runs.
+extern "C" std::uint32_t trelvanSavedStack;
+std::uint32_t trelvanSavedStack;
+
+namespace dos {
+
+std::uint16_t execute(const char* program, const char* tail, std::uint8_t& status,
+                      std::uint8_t& how) {
+  std::uint16_t segment;
+  asm("movw %%ds, %0" : "=r"(segment));
+  struct [[gnu::packed]] {
+    std::uint16_t environment;  // 0: a copy of ours
+    std::uint16_t tail[2];
+    std::uint16_t fcb1[2];
+    std::uint16_t fcb2[2];
+  } block{0, {offsetOf(tail), segment}, {0x5C, segment}, {0x6C, segment}};
+  std::uint16_t ax = 0x4B00;
+  std::uint16_t bx = offsetOf(&block);
+  std::uint8_t carry;
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "movl %%esp, trelvanSavedStack\n\t"
+      "int $0x21\n\t"
+      "movw %%cs, %%bx\n\t"
+      "movw %%bx, %%ds\n\t"
+      "movw %%bx, %%es\n\t"
+      "movw %%bx, %%ss\n\t"
+      "movl trelvanSavedStack, %%esp\n\t"
+      "popl %%ebp\n\t"
+      "setc %%cl"
+      : "+a"(ax), "+b"(bx), "=c"(carry)
+      : "d"(offsetOf(program))
+      : "esi", "edi", "cc", "memory");
+  if (carry != 0) return ax;
+  Registers r = with(0x4D00);
+  call(r);
+  status = static_cast<std::uint8_t>(r.ax & 0xFF);
+  how = static_cast<std::uint8_t>(r.ax >> 8);
+  return 0;
+}
+
+}  // namespace dos

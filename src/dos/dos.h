@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+// MS-DOS's own services (INT 21h) for TRELVAN.EXE, the program that runs on
+// DOS itself. Each call returns 0 or DOS's error code; nothing else is kept
+// between calls. Names are ASCIIZ strings in the program's one segment.
+#ifndef TRELVAN_DOS_DOS_H_
+#define TRELVAN_DOS_DOS_H_
+
+#include <cstdint>
+
+namespace dos {
+
+using Handle = std::uint16_t;
+inline constexpr Handle kStandardInput = 0;
+inline constexpr Handle kStandardOutput = 1;
+inline constexpr Handle kStandardError = 2;
+
+// DOS's error codes that the program tells apart.
+inline constexpr std::uint16_t kFileNotFound = 2;
+inline constexpr std::uint16_t kAccessDenied = 5;
+inline constexpr std::uint16_t kFileExists = 80;
+// Ours: a write that DOS took only in part, which means the disk is full.
+inline constexpr std::uint16_t kDiskFull = 0x100;
+
+// File attributes.
+inline constexpr std::uint16_t kReadOnly = 0x01;
+inline constexpr std::uint16_t kHidden = 0x02;
+inline constexpr std::uint16_t kSystem = 0x04;
+inline constexpr std::uint16_t kVolumeLabel = 0x08;
+inline constexpr std::uint16_t kDirectory = 0x10;
+inline constexpr std::uint16_t kArchive = 0x20;
+
+// True on DOS 3.3 or later, which commits files (function 68h).
+bool versionAtLeast33();
+
+// Shows a "$"-terminated text on standard output (function 09h).
+void showText(const char* dollarTerminated);
+
+// Waits for one character from standard input and echoes it (function
+// 01h). A key without a character gives 00h, then its scan code on the next
+// call. Ctrl-C or Ctrl-Break here ends the program through DOS.
+std::uint8_t readKeyWithEcho();
+
+// Waits for one key at the console without echo (function 08h). Ctrl-C
+// or Ctrl-Break here runs the break handler where DOS checks for them.
+std::uint8_t readKeyQuietly();
+
+// Shows one character on standard output (function 02h).
+void showCharacter(char c);
+
+// True when standard input is a file that holds no more characters, or the
+// NUL device (IOCTL 4400h and 4406h): reading on would get nothing.
+bool inputEnded();
+
+// True when standard input is the console device, that is the keyboard
+// (IOCTL 4400h).
+bool inputIsConsole();
+
+// Puts the program's own break handler (INT 23h) in place; DOS puts its
+// own back when the program ends. While `cancellable`, a Ctrl-C or
+// Ctrl-Break that DOS notices ends the program with status 1 after
+// kStoppedText on standard error; otherwise it is ignored.
+void catchBreak();
+void setCancellable(bool cancellable);
+
+// Ends the program with `status` (function 4Ch).
+[[noreturn]] void exit(std::uint8_t status);
+
+// What the break handler says.
+extern "C" const char kStoppedText[];
+
+// The command line's tail as DOS keeps it in the PSP: `length` bytes.
+const char* commandTail(std::uint8_t& length);
+
+std::uint16_t open(const char* name, bool forWriting, Handle& handle);
+// Creates a file with `attributes` that must not exist yet (function 5Bh):
+// kFileExists if it does, so that it also serves as a lock.
+std::uint16_t createNew(const char* name, std::uint16_t attributes, Handle& handle);
+// Reads up to `length` bytes; `got` is short only at the end of the file.
+std::uint16_t read(Handle handle, void* buffer, std::uint16_t length, std::uint16_t& got);
+// Writes all `length` bytes (more than 0), or fails: kDiskFull when DOS
+// took only part of them.
+std::uint16_t write(Handle handle, const void* buffer, std::uint16_t length);
+std::uint16_t seek(Handle handle, std::uint32_t offset);
+// Puts the file's data and directory entry on the disk (function 68h).
+std::uint16_t commit(Handle handle);
+std::uint16_t close(Handle handle);
+std::uint16_t rename(const char* from, const char* to);
+std::uint16_t remove(const char* name);
+
+// Finds `name` among the current directory's entries, hidden and system
+// ones included (function 4Eh): its attributes and its size in bytes.
+std::uint16_t find(const char* name, std::uint16_t& attributes, std::uint32_t& size);
+
+// The default drive's free space (function 36h), in clusters of
+// `clusterBytes`.
+std::uint16_t freeSpace(std::uint32_t& clusterBytes, std::uint32_t& freeClusters);
+
+// The video BIOS (INT 10h): the current mode, setting a mode, and the
+// screen's size as the BIOS keeps it in its data area (0040:004Ah columns,
+// 0040:0084h rows less one).
+std::uint8_t videoMode();
+void setVideoMode(std::uint8_t mode);
+unsigned biosColumns();
+unsigned biosRows();
+
+// For tools that run other programs (the tests' own), not for TRELVAN.EXE.
+// Creates or truncates a file (function 3Ch).
+std::uint16_t create(const char* name, Handle& handle);
+// Makes `to` a second handle for what `from` refers to (function 46h).
+std::uint16_t duplicateTo(Handle from, Handle to);
+// Runs `program` (a full name) with `tail` (its length byte, the text, CR)
+// and waits for it (function 4B00h); then `status` is its exit status and
+// `how` how it ended: 0 normally, 1 by Ctrl-C, 2 by a critical error.
+std::uint16_t execute(const char* program, const char* tail, std::uint8_t& status,
+                      std::uint8_t& how);
+
+}  // namespace dos
+
+#endif  // TRELVAN_DOS_DOS_H_

@@ -1,0 +1,252 @@
+// SPDX-License-Identifier: MIT
+#include "dos/setfile.h"
+
+namespace setfile {
+namespace {
+
+// The image's size as DOS calls take it.
+constexpr std::uint16_t kImageSize = patch::kImageSize;
+
+// The attributes that the new file takes over.
+constexpr std::uint16_t kKept = dos::kHidden | dos::kSystem | dos::kArchive;
+
+// Bytes of the tail copied at a time.
+constexpr std::uint16_t kChunk = 512;
+std::uint8_t chunk[kChunk];
+
+DosFailure fail(const char* subject, const char* reason, std::uint16_t error = 0) {
+  return DosFailure{subject, reason, error};
+}
+
+bool exists(const char* name) {
+  std::uint16_t attributes = 0;
+  std::uint32_t size = 0;
+  return dos::find(name, attributes, size) == 0;
+}
+
+// Leftovers of a run that was stopped, by which step it reached.
+DosFailure leftovers(bool setExists) {
+  const bool newExists = exists(kDosNewName);
+  const bool oldExists = exists(kDosOldName);
+  if (!setExists && oldExists && newExists) {
+    return fail(kDosSetName,
+                "missing: a conversion was stopped halfway; 123SET.OLD holds 123.SET as it "
+                "was and 123SET.NEW the converted one; RENAME the one you want to 123.SET and "
+                "delete the other");
+  }
+  if (!setExists && oldExists) {
+    return fail(kDosSetName,
+                "missing: 123SET.OLD holds 123.SET as it was before a conversion that was "
+                "stopped; RENAME 123SET.OLD 123.SET and run TRELVAN again");
+  }
+  if (!setExists && newExists) {
+    return fail(kDosSetName,
+                "missing; 123SET.NEW, left by a stopped conversion, may be incomplete: delete "
+                "it, install 123.SET again with LOTUS INSTALL and run TRELVAN again");
+  }
+  if (oldExists && newExists) {
+    return fail("123SET.OLD and 123SET.NEW",
+                "left by stopped conversions: 123SET.OLD holds an older 123.SET, 123SET.NEW "
+                "one that may be incomplete; delete both, or RENAME the one you want to "
+                "123.SET, then run TRELVAN again");
+  }
+  if (oldExists) {
+    return fail(kDosOldName,
+                "left by a conversion that was stopped after 123.SET was converted; it holds "
+                "123.SET as it was before; delete it or move it away, then run TRELVAN again");
+  }
+  if (newExists) {
+    return fail(kDosNewName,
+                "lock file exists: a conversion was stopped before it finished, so 123.SET "
+                "is as it was; delete 123SET.NEW and run TRELVAN again");
+  }
+  return {};
+}
+
+// The new file takes whole clusters, and the old one stays until it is
+// written.
+DosFailure room(std::uint32_t size) {
+  const std::uint32_t newSize = size > kImageSize ? size : kImageSize;
+  std::uint32_t clusterBytes = 0, freeClusters = 0;
+  if (const std::uint16_t e = dos::freeSpace(clusterBytes, freeClusters); e != 0) {
+    return fail(kDosSetName, "cannot tell the disk's free space", e);
+  }
+  if (clusterBytes == 0) return {};
+  const std::uint32_t clusters = (newSize + clusterBytes - 1) / clusterBytes;
+  if (clusters <= freeClusters) return {};
+  DosFailure f;
+  f.subject = kDosSetName;
+  f.needed = clusters * clusterBytes;
+  f.available = freeClusters * clusterBytes;
+  return f;
+}
+
+// Finds 123.SET and checks it for `intent`.
+DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& size) {
+  const std::uint16_t error = dos::find(kDosSetName, attributes, size);
+  if (error != 0 && error != dos::kFileNotFound) {
+    return fail(kDosSetName, "cannot look it up", error);
+  }
+  if (error != 0 || intent == DosIntent::Change) {
+    if (DosFailure f = leftovers(error == 0); !f.ok()) return f;
+  }
+  if (error != 0) return fail(kDosSetName, "no such file in the current directory");
+  if ((attributes & (dos::kDirectory | dos::kVolumeLabel)) != 0) {
+    return fail(kDosSetName, "not a file: it is a directory");
+  }
+  if (intent == DosIntent::Read) return {};
+  if ((attributes & dos::kReadOnly) != 0) {
+    return fail(kDosSetName,
+                "read-only, so it cannot be converted; ATTRIB -R 123.SET allows the change");
+  }
+  return room(size);
+}
+
+}  // namespace
+
+DosSetFile::~DosSetFile() {
+  if (open) dos::close(handle);
+  if (newOpen) dos::close(newHandle);
+  if (newExists) dos::remove(kDosNewName);
+}
+
+DosFailure checkDosSetFile(DosIntent intent) {
+  std::uint16_t attributes = 0;
+  std::uint32_t size = 0;
+  return inspect(intent, attributes, size);
+}
+
+DosFailure leftoversBeside() {
+  return leftovers(true);
+}
+
+DosFailure openDosSetFile(DosSetFile& file, DosIntent intent) {
+  if (DosFailure f = inspect(intent, file.attributes, file.size); !f.ok()) return f;
+  if (const std::uint16_t e = dos::open(kDosSetName, false, file.handle); e != 0) {
+    return fail(kDosSetName, "cannot open", e);
+  }
+  file.open = true;
+  return {};
+}
+
+DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image) {
+  std::uint16_t got = 0;
+  if (const std::uint16_t e = dos::read(file.handle, image, kImageSize, got); e != 0) {
+    return fail(kDosSetName, "read failed", e);
+  }
+  for (std::uint16_t i = got; i < kImageSize; ++i) image[i] = 0;
+  return {};
+}
+
+DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& converted) {
+  converted = false;
+  // The attributes go with the new file from the start: DOSBox 0.74 cannot
+  // change a file's attributes later, where DOS can.
+  if (const std::uint16_t e = dos::createNew(kDosNewName, file.attributes & kKept, file.newHandle);
+      e != 0) {
+    if (e == dos::kFileExists) return leftovers(true);
+    return fail(kDosNewName, "cannot create the new file; 123.SET is unchanged", e);
+  }
+  file.newOpen = true;
+  file.newExists = true;
+  if (const std::uint16_t e = dos::write(file.newHandle, image, kImageSize); e != 0) {
+    return fail(kDosNewName, "write failed; 123.SET is unchanged", e);
+  }
+  // The bytes after the drivers, as they are.
+  if (const std::uint16_t e = dos::seek(file.handle, kImageSize); e != 0) {
+    return fail(kDosSetName, "seek failed; 123.SET is unchanged", e);
+  }
+  for (;;) {
+    std::uint16_t got = 0;
+    if (const std::uint16_t e = dos::read(file.handle, chunk, kChunk, got); e != 0) {
+      return fail(kDosSetName, "read failed; 123.SET is unchanged", e);
+    }
+    if (got == 0) break;
+    if (const std::uint16_t e = dos::write(file.newHandle, chunk, got); e != 0) {
+      return fail(kDosNewName, "write failed; 123.SET is unchanged", e);
+    }
+    if (got < kChunk) break;
+  }
+  if (const std::uint16_t e = dos::commit(file.newHandle); e != 0) {
+    return fail(kDosNewName, "commit failed; 123.SET is unchanged", e);
+  }
+  file.newOpen = false;
+  if (const std::uint16_t e = dos::close(file.newHandle); e != 0) {
+    return fail(kDosNewName, "close failed; 123.SET is unchanged", e);
+  }
+  file.open = false;
+  dos::close(file.handle);
+
+  if (const std::uint16_t e = dos::rename(kDosSetName, kDosOldName); e != 0) {
+    file.newExists = false;
+    if (dos::remove(kDosNewName) != 0) {
+      return fail(kDosSetName,
+                  "cannot rename it to 123SET.OLD, so it is unchanged; 123SET.NEW, which holds "
+                  "the converted file, was left: delete it",
+                  e);
+    }
+    return fail(kDosSetName, "cannot rename it to 123SET.OLD; 123.SET is unchanged", e);
+  }
+  if (const std::uint16_t e = dos::rename(kDosNewName, kDosSetName); e != 0) {
+    if (dos::rename(kDosOldName, kDosSetName) == 0) {
+      return fail(kDosNewName, "cannot rename it to 123.SET; 123.SET is unchanged", e);
+    }
+    // Both are complete: leave them for the user rather than lose one.
+    file.newExists = false;
+    return fail(kDosSetName,
+                "missing: 123SET.OLD holds 123.SET as it was and 123SET.NEW the converted one, "
+                "and neither could be renamed; RENAME the one you want to 123.SET",
+                e);
+  }
+  file.newExists = false;
+  converted = true;
+  if (const std::uint16_t e = dos::remove(kDosOldName); e != 0) {
+    return fail(kDosOldName,
+                "warning: converted, but 123SET.OLD, which holds 123.SET as it was, could not "
+                "be deleted; delete it",
+                e);
+  }
+  return {};
+}
+
+const char* dosErrorText(std::uint16_t error) {
+  switch (error) {
+    case 2:
+      return "file not found";
+    case 3:
+      return "path not found";
+    case 4:
+      return "too many open files";
+    case 5:
+      return "access denied";
+    case 6:
+      return "invalid handle";
+    case 15:
+      return "invalid drive";
+    case 19:
+      return "disk write-protected";
+    case 21:
+      return "drive not ready";
+    case 29:
+      return "write fault";
+    case 30:
+      return "read fault";
+    case 31:
+      return "general failure";
+    case 32:
+      return "sharing violation";
+    case 33:
+      return "lock violation";
+    case 39:
+    case dos::kDiskFull:
+      return "disk full";
+    case 80:
+      return "file exists";
+    case 82:
+      return "cannot make a directory entry";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace setfile

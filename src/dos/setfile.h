@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+// 123.SET on MS-DOS: in the current directory of the default drive, read
+// into the image and replaced so that at every moment a complete old or a
+// complete new file exists.
+//
+// DOS cannot rename over a file, so a store goes: the new content into
+// 123SET.NEW (created only if it does not exist, so it is also the lock),
+// committed and closed; 123.SET renamed to 123SET.OLD; 123SET.NEW renamed
+// to 123.SET; 123SET.OLD deleted. A run that finds either name left over
+// says which file holds what and refuses to go on.
+#ifndef TRELVAN_DOS_SETFILE_H_
+#define TRELVAN_DOS_SETFILE_H_
+
+#include <cstdint>
+
+#include "engine/patch.h"
+#include "dos/dos.h"
+
+namespace setfile {
+
+inline constexpr char kDosSetName[] = "123.SET";
+inline constexpr char kDosNewName[] = "123SET.NEW";
+inline constexpr char kDosOldName[] = "123SET.OLD";
+
+// What went wrong: the file it is about, why, and DOS's error code (0 when
+// DOS reported none). `reason` is null when nothing went wrong. A disk
+// without room for the new file has `needed` and `available` set, in bytes,
+// and no reason of its own: the core words it.
+struct DosFailure {
+  const char* subject = nullptr;
+  const char* reason = nullptr;
+  std::uint16_t error = 0;
+  std::uint32_t needed = 0;
+  std::uint32_t available = 0;
+  bool noRoom() const { return needed != 0; }
+  bool ok() const { return reason == nullptr && !noRoom(); }
+};
+
+// What a run will do with 123.SET. A read takes a read-only file and leaves
+// the files of a stopped run alone, once 123.SET is there.
+enum class DosIntent { Read, Change };
+
+// The open 123.SET and the new file while it is being written. Going out of
+// scope closes both and deletes a new file that did not take 123.SET's
+// place.
+struct DosSetFile {
+  dos::Handle handle = 0;
+  bool open = false;
+  dos::Handle newHandle = 0;
+  bool newOpen = false;
+  bool newExists = false;
+  std::uint16_t attributes = 0;  // 123.SET's, as found
+  std::uint32_t size = 0;
+
+  DosSetFile() = default;
+  DosSetFile(const DosSetFile&) = delete;
+  DosSetFile& operator=(const DosSetFile&) = delete;
+  ~DosSetFile();
+};
+
+// Checks, without opening anything, for a missing 123.SET or one that is
+// not a file; to change it, also for a read-only 123.SET, for files left by
+// a stopped run and for a disk without room for the new file.
+DosFailure checkDosSetFile(DosIntent intent);
+
+// The files that a stopped run left beside 123.SET, which is there, and
+// what each holds: a failure that names them, or none.
+DosFailure leftoversBeside();
+
+// checkDosSetFile, then opens 123.SET for reading.
+DosFailure openDosSetFile(DosSetFile& file, DosIntent intent);
+
+// Fills `image` (patch::kImageSize bytes) with the file's first bytes, zero
+// after its end.
+DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image);
+
+// Replaces 123.SET with `image` followed by its bytes from 32,768 on, and
+// gives the new file 123.SET's hidden, system and archive attributes. On a
+// failure 123.SET is as it was, and no new file is left unless the message
+// says so. A success whose last step failed (deleting 123SET.OLD) comes
+// back as a failure with `converted` set.
+DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& converted);
+
+// DOS's words for an error code.
+const char* dosErrorText(std::uint16_t error);
+
+}  // namespace setfile
+
+#endif  // TRELVAN_DOS_SETFILE_H_

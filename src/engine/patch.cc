@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: MIT
+#include "engine/patch.h"
+
+#include <cstring>
+
+#include "engine/search.h"
+
+namespace patch {
+namespace {
+
+constexpr std::uint8_t kLength[kSlotCount] = {16, 16, 16, 16, 16, 21, 16, 16, 16, 16, 16};
+
+constexpr std::uint8_t offsetOf(int slot) {
+  int offset = 0;
+  for (int k = 0; k < slot; ++k) offset += kLength[k];
+  return static_cast<std::uint8_t>(offset);
+}
+
+// The patterns as the installed 80 by 25 drivers hold them.
+constexpr std::uint8_t kPatterns[kSlotCount][kMaxPatternLength] = {
+    {0x80, 0x80, 0x00, 0x00, 0x00, 0x78, 0x78, 0x78, 0x78, 0x00, 0x00, 0x50, 0x00, 0x19, 0x00,
+     0x0F},
+    {0x26, 0x88, 0x05, 0x2E, 0xA0, 0x88, 0x00, 0x32, 0xE4, 0xCD, 0x10, 0x58, 0x26, 0x88, 0x05,
+     0xC3},
+    {0x50, 0x00, 0x19, 0x00, 0x07, 0x00, 0x50, 0x00, 0x19, 0x00, 0x07, 0x00, 0x50, 0x00, 0x19,
+     0x00},
+    {0x50, 0x00, 0x19, 0x00, 0x03, 0x00, 0x50, 0x00, 0x19, 0x00, 0x07, 0x00, 0x50, 0x00, 0x19,
+     0x00},
+    {0xAB, 0xE2, 0xF6, 0x1F, 0xCB, 0x2E, 0xA0, 0x87, 0x00, 0x32, 0xE4, 0xCD, 0x10, 0xCB, 0xE9,
+     0xE6},
+    {0xC6, 0x02, 0x2E, 0x8B, 0x04, 0x2E, 0xA3, 0x40, 0x00, 0x83, 0xC6,
+     0x02, 0x2E, 0x8B, 0x04, 0x2E, 0xA3, 0x42, 0x00, 0x2E, 0xC7},
+    {0xC7, 0x06, 0xA4, 0x00, 0x50, 0x00, 0x2E, 0xD1, 0x26, 0xA4, 0x00, 0xD1, 0xE2, 0x2E, 0x29,
+     0x16},
+    {0x49, 0x2E, 0xC7, 0x06, 0xA4, 0x00, 0x60, 0xFF, 0xD1, 0xE2, 0x2E, 0x01, 0x16, 0xA4, 0x00,
+     0xD1},
+    {0xC7, 0x06, 0xA4, 0x00, 0xA0, 0x00, 0x2E, 0x29, 0x16, 0xA4, 0x00, 0xB8, 0x50, 0x00, 0xF7,
+     0xE6},
+    {0xA4, 0x00, 0x60, 0xFF, 0xD1, 0xE2, 0x2E, 0x01, 0x16, 0xA4, 0x00, 0xB8, 0x50, 0x00, 0xF7,
+     0xE6},
+    {0xE2, 0xF6, 0x1F, 0xCB, 0x2E, 0xB0, 0x50, 0x90, 0x32, 0xE4, 0xCD, 0x10, 0xCB, 0xE9, 0xE6,
+     0x07},
+};
+
+constexpr PatchSlot makeSlot(int slot, const char* what) {
+  PatchSlot s{};
+  s.length = kLength[slot];
+  for (std::size_t i = 0; i < kMaxPatternLength; ++i) s.pattern[i] = kPatterns[slot][i];
+  s.offset = offsetOf(slot);
+  s.what = what;
+  return s;
+}
+
+// Placeholders in the templates for the format's mode and row count.
+constexpr int MM = 0x100;
+constexpr int RR = 0x101;
+// Slot 6's ninth to eleventh bytes differ between 25-row and other formats.
+constexpr int S6 = 0x102;
+
+constexpr int kTemplates[kSlotCount][kMaxPatternLength] = {
+    {0x80, 0x80, 0x00, 0x00, 0x00, 0x78, 0x78, 0x78, 0x78, 0x00, 0x00, 0x84, 0x00, RR, 0x00, 0x0F},
+    {0x26, 0x88, 0x05, 0x90, 0xB0, MM, 0x90, 0x32, 0xE4, 0xCD, 0x10, 0x58, 0x26, 0x88, 0x05, 0xC3},
+    {0x50, 0x00, 0x19, 0x00, MM, 0x00, 0x84, 0x00, RR, 0x00, MM, 0x00, 0x84, 0x00, RR, 0x00},
+    {0x50, 0x00, 0x19, 0x00, 0x03, 0x00, 0x50, 0x00, 0x19, 0x00, MM, 0x00, 0x84, 0x00, RR, 0x00},
+    {},  // slot 5 is filled in by buildSet
+    {0xC6, 0x02, 0xB8, 0x84, 0x00, 0x2E, 0xA3, 0x40, 0x00, 0x83, 0xC6,
+     0x02, S6,   S6,   S6,   0x2E, 0xA3, 0x42, 0x00, 0x2E, 0xC7},
+    {0xC7, 0x06, 0xA4, 0x00, 0x84, 0x00, 0x2E, 0xD1, 0x26, 0xA4, 0x00, 0xD1, 0xE2, 0x2E, 0x29,
+     0x16},
+    {0x49, 0x2E, 0xC7, 0x06, 0xA4, 0x00, 0xF8, 0xFE, 0xD1, 0xE2, 0x2E, 0x01, 0x16, 0xA4, 0x00,
+     0xD1},
+    {0xC7, 0x06, 0xA4, 0x00, 0x08, 0x01, 0x2E, 0x29, 0x16, 0xA4, 0x00, 0xB8, 0x84, 0x00, 0xF7,
+     0xE6},
+    {0xA4, 0x00, 0xF8, 0xFE, 0xD1, 0xE2, 0x2E, 0x01, 0x16, 0xA4, 0x00, 0xB8, 0x84, 0x00, 0xF7,
+     0xE6},
+    {0xE2, 0xF6, 0x1F, 0xCB, 0x2E, 0xA0, 0x87, 0x00, 0x32, 0xE4, 0xCD, 0x10, 0xCB, 0xE9, 0xE6,
+     0x07},
+};
+
+// Format 5 loads the constant mode 50h at its second mode switch.
+constexpr std::uint8_t kSlot5Format5[16] = {0xAB, 0xE2, 0xF6, 0x1F, 0xCB, 0x2E, 0xB0, 0x50,
+                                            0x90, 0x32, 0xE4, 0xCD, 0x10, 0xCB, 0xE9, 0xE6};
+
+constexpr ScreenFormat kFormatTable[kFormatCount] = {
+    {"VGA/EGA", 132, 25, 0x23}, {"VGA/EGA", 132, 44, 0x22}, {"VGA/EGA", 132, 28, 0x24},
+    {"Mono", 132, 44, 0x52},    {"Mono", 132, 25, 0x50},    {"Mono", 132, 28, 0x51},
+};
+
+constexpr PatchSet buildSet(int format) {
+  const ScreenFormat& f = kFormatTable[format - 1];
+  const auto rows = static_cast<std::uint8_t>(f.rows);
+  // The 25-row formats keep the row load from the table; the others load RR.
+  const std::uint8_t rowLoad[3] = {static_cast<std::uint8_t>(f.rows == 25 ? 0x2E : 0xB8),
+                                   static_cast<std::uint8_t>(f.rows == 25 ? 0x8B : rows),
+                                   static_cast<std::uint8_t>(f.rows == 25 ? 0x04 : 0x00)};
+  PatchSet set{};
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const int base = offsetOf(slot);
+    int s6 = 0;
+    for (int i = 0; i < kLength[slot]; ++i) {
+      std::uint8_t byte = 0;
+      if (slot == kFormat5Slot) {
+        byte = format == 5 ? kSlot5Format5[i] : kPatterns[kFormat5Slot][i];
+      } else {
+        const int t = kTemplates[slot][i];
+        byte = t == MM   ? f.mode
+               : t == RR ? rows
+               : t == S6 ? rowLoad[s6++]
+                         : static_cast<std::uint8_t>(t);
+      }
+      set.bytes[base + i] = byte;
+    }
+  }
+  return set;
+}
+
+static_assert(offsetOf(kSlotCount) == kPatchSetLength);
+
+}  // namespace
+
+constinit const PatchSlot kSlots[kSlotCount] = {
+    makeSlot(0, "screen-size record"),
+    makeSlot(1, "first mode switch"),
+    makeSlot(2, "mode table entries"),
+    makeSlot(3, "second mode table entry"),
+    makeSlot(4, "second mode switch"),
+    makeSlot(5, "screen-size loader"),
+    makeSlot(6, "row width"),
+    makeSlot(7, "backward row stride"),
+    makeSlot(8, "row stride and width"),
+    makeSlot(9, "second backward row stride"),
+    makeSlot(10, "constant mode 50h switch"),
+};
+
+constinit const PatchSet kPatchSets[kFormatCount] = {buildSet(1), buildSet(2), buildSet(3),
+                                                     buildSet(4), buildSet(5), buildSet(6)};
+
+constinit const ScreenFormat kFormats[kFormatCount] = {
+    kFormatTable[0], kFormatTable[1], kFormatTable[2],
+    kFormatTable[3], kFormatTable[4], kFormatTable[5],
+};
+
+std::span<const std::uint8_t> replacementFor(int format, int slot) {
+  return {kPatchSets[format - 1].bytes + kSlots[slot].offset, kSlots[slot].length};
+}
+
+std::span<const std::uint8_t> patternOf(int slot) {
+  return {kSlots[slot].pattern, kSlots[slot].length};
+}
+
+bool windowMatches(ConstImage image, std::size_t position, const std::uint8_t* pattern,
+                   std::size_t length) {
+  return std::memcmp(image.data() + position, pattern, length) == 0;
+}
+
+std::int32_t findFirst(ConstImage image, const std::uint8_t* pattern, std::size_t length) {
+  return search::findWith(search::best(), image.data(), pattern, length);
+}
+
+std::int32_t replaceFirst(Image image, const PatchSlot& slot, const std::uint8_t* replacement) {
+  const std::int32_t position = findFirst(image, slot.pattern, slot.length);
+  if (position != kNotFound) std::memcpy(image.data() + position, replacement, slot.length);
+  return position;
+}
+
+PatchReport applyPatchSet(Image image, int format) {
+  PatchReport report{};
+  const PatchSet& set = kPatchSets[format - 1];
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const PatchSlot& s = kSlots[slot];
+    const std::int32_t at = findFirst(image, s.pattern, s.length);
+    report.position[slot] = at;
+    if (at == kNotFound) continue;
+    std::memcpy(report.before[slot], image.data() + at, s.length);
+    std::memcpy(image.data() + at, set.bytes + s.offset, s.length);
+  }
+  return report;
+}
+
+unsigned missingPlaces(const PatchReport& report) {
+  unsigned missing = 0;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (slot == kFormat5Slot || slot == kRepairSlot) continue;
+    if (report.position[slot] == kNotFound) missing |= 1u << slot;
+  }
+  return missing;
+}
+
+namespace {
+
+// The slot (0-based) of the first write of the run that covered `position`,
+// or -1 when no write did; with `count`, among the first `count` only.
+int firstWriteOver(const PatchReport& report, std::size_t position, int count = kSlotCount) {
+  for (int i = 0; i < count; ++i) {
+    const int slot = report.backwards ? kSlotCount - 1 - i : i;
+    const std::int32_t at = report.position[slot];
+    if (at != kNotFound && position >= static_cast<std::size_t>(at) &&
+        position < static_cast<std::size_t>(at) + kSlots[slot].length) {
+      return slot;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::uint8_t byteBefore(ConstImage image, const PatchReport& report, std::size_t position) {
+  // A byte's first write saw what the image held before the run.
+  const int slot = firstWriteOver(report, position);
+  if (slot < 0) return image[position];
+  return report.before[slot][position - static_cast<std::size_t>(report.position[slot])];
+}
+
+bool changedAnything(ConstImage image, const PatchReport& report) {
+  for (int i = 0; i < kSlotCount; ++i) {
+    const int slot = report.backwards ? kSlotCount - 1 - i : i;
+    const std::int32_t at = report.position[slot];
+    if (at == kNotFound) continue;
+    for (std::size_t b = 0; b < kSlots[slot].length; ++b) {
+      const std::size_t position = static_cast<std::size_t>(at) + b;
+      if (firstWriteOver(report, position, i) < 0 && image[position] != report.before[slot][b]) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void undoRun(Image image, const PatchReport& report) {
+  // The last write first, so that each slot puts back what it found.
+  for (int i = kSlotCount - 1; i >= 0; --i) {
+    const int slot = report.backwards ? kSlotCount - 1 - i : i;
+    const std::int32_t at = report.position[slot];
+    if (at != kNotFound) std::memcpy(image.data() + at, report.before[slot], kSlots[slot].length);
+  }
+}
+
+}  // namespace patch

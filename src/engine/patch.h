@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+// The search-and-replace engine that turns the 80-column IBM Enhanced drivers
+// inside a 123.SET image into one of six 132-column screen formats.
+//
+// Everything here is constant data and plain functions over a caller's
+// buffer: nothing is allocated, nothing is thrown, and nothing outside the
+// C++ standard library is used.
+#ifndef TRELVAN_ENGINE_PATCH_H_
+#define TRELVAN_ENGINE_PATCH_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace patch {
+
+// Bytes of 123.SET that the drivers occupy and that the engine works on.
+inline constexpr std::size_t kImageSize = 32768;
+inline constexpr int kSlotCount = 11;
+inline constexpr int kFormatCount = 6;
+inline constexpr std::size_t kMaxPatternLength = 21;
+// All eleven replacements of one format, end to end.
+inline constexpr std::size_t kPatchSetLength = 181;
+
+using Image = std::span<std::uint8_t, kImageSize>;
+using ConstImage = std::span<const std::uint8_t, kImageSize>;
+
+// One of the eleven places of the installed 80-column drivers. Its lead
+// byte, which every search tests before the full compare, is pattern[0].
+struct PatchSlot {
+  std::uint8_t length;  // 16 or 21
+  std::uint8_t pattern[kMaxPatternLength];
+  std::uint8_t offset;  // where this slot's replacement starts in a PatchSet
+  const char* what;     // what the place is, for messages
+};
+
+// One format's eleven replacements; slot k's is bytes[offset, offset+length).
+struct PatchSet {
+  std::uint8_t bytes[kPatchSetLength];
+};
+
+// A 132-column screen format, numbered 1 to 6 as on the menu.
+struct ScreenFormat {
+  const char* adapter;  // "VGA/EGA" or "Mono"
+  int columns;
+  int rows;
+  std::uint8_t mode;  // BIOS video mode
+};
+
+// The slots in the order they are applied.
+extern const PatchSlot kSlots[kSlotCount];
+// kPatchSets[f - 1] and kFormats[f - 1] belong to format f.
+extern const PatchSet kPatchSets[kFormatCount];
+extern const ScreenFormat kFormats[kFormatCount];
+
+// True when format is a number from 1 to 6.
+constexpr bool isFormat(int format) {
+  return format >= 1 && format <= kFormatCount;
+}
+
+// Slot `slot`'s (0-based) replacement in format `format` (1 to 6).
+std::span<const std::uint8_t> replacementFor(int format, int slot);
+std::span<const std::uint8_t> patternOf(int slot);
+
+// Where replaceFirst found its pattern, or kNotFound.
+inline constexpr std::int32_t kNotFound = -1;
+
+// What one run over an image did, slot by slot: where it wrote (or
+// kNotFound) and the bytes that were there before that write. Slots are
+// applied in increasing order, or from the last down when `backwards`.
+struct PatchReport {
+  std::int32_t position[kSlotCount];
+  std::uint8_t before[kSlotCount][kMaxPatternLength];
+  bool backwards;
+};
+
+// The two places with a role of their own: the one that only format 5
+// changes (its second mode switch), and the one that repairs a second mode
+// switch left in its constant-50h form. Neither is required of a set.
+inline constexpr int kFormat5Slot = 4;
+inline constexpr int kRepairSlot = 10;
+
+// Slots whose place the 80-column drivers must hold (all but the two above)
+// and that the run did not find, as a bit set: bit k for slot k (0-based).
+unsigned missingPlaces(const PatchReport& report);
+
+// True when `image`, after the run that `report` describes, differs from what
+// it was before that run.
+bool changedAnything(ConstImage image, const PatchReport& report);
+
+// The byte that `image`, as the run that `report` describes left it, held at
+// `position` before that run.
+std::uint8_t byteBefore(ConstImage image, const PatchReport& report, std::size_t position);
+
+// Puts back what the run that `report` describes found, given the image as
+// that run left it.
+void undoRun(Image image, const PatchReport& report);
+
+// True when image[position, position + length) equals pattern. The caller
+// keeps position + length within the image.
+bool windowMatches(ConstImage image, std::size_t position, const std::uint8_t* pattern,
+                   std::size_t length);
+
+// Looks for the lowest position at which `pattern` (length bytes, at most the
+// image's size) lies wholly inside the image; returns it or kNotFound.
+std::int32_t findFirst(ConstImage image, const std::uint8_t* pattern, std::size_t length);
+
+// Overwrites the first occurrence of slot's pattern with `replacement` (as
+// long as the pattern). Returns the position written, or kNotFound when the
+// pattern does not occur and the image is unchanged.
+std::int32_t replaceFirst(Image image, const PatchSlot& slot, const std::uint8_t* replacement);
+
+// Applies format's eleven replacements in slot order, each search starting
+// afresh at position 0 over what earlier slots wrote. format must be 1 to 6.
+PatchReport applyPatchSet(Image image, int format);
+
+}  // namespace patch
+
+#endif  // TRELVAN_ENGINE_PATCH_H_

@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: MIT
+#include "host/command_line.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+
+#include "host/convert.h"
+#include "host/dialogue.h"
+#include "host/messages.h"
+#include "host/render.h"
+#include "core/options.h"
+#include "core/report.h"
+#include "core/status.h"
+#include "engine/patch.h"
+#include "host/platform/console.h"
+
+#ifndef TRELVAN_VERSION
+#define TRELVAN_VERSION "unknown"
+#endif
+
+namespace host {
+namespace {
+
+using core::kExitDone;
+using core::kExitFailed;
+
+constexpr char kHelpStart[] =
+    "Usage: trelvan [OPTION]...\n"
+    "Convert the IBM Enhanced 80-column screen drivers installed in LOTUS 123's\n"
+    "123.SET (in the current directory) to a 132-column screen format.\n"
+    "\n"
+    "Without options, trelvan shows a checklist and a menu of formats and asks\n"
+    "for one key at each.\n"
+    "\n"
+    "  -f, --format=N      convert to format N without asking:\n";
+
+constexpr char kHelpRest[] =
+    "  -n, --dry-run       show, place by place, what would change; write nothing\n"
+    "      --check         report what 123.SET holds now; change nothing\n"
+    "      --undo          turn a file converted by trelvan back into the\n"
+    "                        80 columns by 25 rows drivers\n"
+    "  -C, --directory=DIR look for 123.SET in DIR instead of the current directory\n"
+    "  -h, --help          show this help and exit\n"
+    "  -V, --version       show the version and exit\n"
+    "\n"
+    "123.SET is found in any letter case. Its new content is written to\n"
+    "123.SET.lock beside it, flushed to disk and renamed over it, so the file is\n"
+    "either as it was or wholly converted.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  converted (with --dry-run: something would change; with --check: read)\n"
+    "  1  failed; 123.SET is unchanged and the message says why\n"
+    "  2  bad command line\n"
+    "  3  nothing to change: 123.SET does not hold what this would change\n";
+
+// The help, its list of formats in the menu's words.
+std::string help() {
+  std::string text = kHelpStart;
+  for (int f = 1; f <= patch::kFormatCount; ++f) {
+    text += "                        " +
+            rendered([&](core::Sink& out) { core::menuLine(out, f); }) + "\n";
+  }
+  return text + kHelpRest;
+}
+
+// How this program spells a switch.
+const char* spelling(unsigned bit) {
+  switch (bit) {
+    case core::kFormatSwitch:
+      return "--format";
+    case core::kDryRunSwitch:
+      return "--dry-run";
+    case core::kCheckSwitch:
+      return "--check";
+    default:
+      return "--undo";
+  }
+}
+
+// After the version, as GNU tools say it.
+constexpr char kLicence[] =
+    "Copyright (c) 2026 the trelvan authors\n"
+    "License MIT: <https://opensource.org/license/mit>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+bool usage(const std::string& problem) {
+  complain("", problem);
+  platform::writeError("Try 'trelvan --help' for more information.\n");
+  return false;
+}
+
+}  // namespace
+
+bool parseOptions(int argc, char** argv, Options& options) {
+  enum { kCheck = 256, kUndo };
+  static const option kLong[] = {
+      {"format", required_argument, nullptr, 'f'},    {"dry-run", no_argument, nullptr, 'n'},
+      {"check", no_argument, nullptr, kCheck},        {"undo", no_argument, nullptr, kUndo},
+      {"directory", required_argument, nullptr, 'C'}, {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},         {nullptr, 0, nullptr, 0},
+  };
+  unsigned switches = 0;
+  bool help = false, version = false;
+  opterr = 0;
+  optind = 1;
+  for (;;) {
+    const int c = getopt_long(argc, argv, ":f:nC:hV", kLong, nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case 'f': {
+        const std::string n = optarg;
+        if (n.size() != 1 || !patch::isFormat(n[0] - '0')) {
+          return usage("invalid format '" + n + "': choose 1 to 6");
+        }
+        options.format = n[0] - '0';
+        switches |= core::kFormatSwitch;
+        break;
+      }
+      case 'n':
+        options.dryRun = true;
+        switches |= core::kDryRunSwitch;
+        break;
+      case kCheck:
+        switches |= core::kCheckSwitch;
+        break;
+      case kUndo:
+        switches |= core::kUndoSwitch;
+        break;
+      case 'C':
+        if (optarg[0] == '\0') return usage("empty directory name for -C");
+        options.directory = optarg;
+        break;
+      case 'h':
+        help = true;
+        break;
+      case 'V':
+        version = true;
+        break;
+      case ':':
+        return usage(std::string("option '") + argv[optind - 1] + "' requires an argument");
+      default:
+        if (optopt != 0) return usage(std::string("invalid option -- '") + char(optopt) + "'");
+        return usage(std::string("unrecognized option '") + argv[optind - 1] + "'");
+    }
+  }
+  if (optind < argc) return usage(std::string("unexpected argument '") + argv[optind] + "'");
+  if (help) {
+    options.mode = Mode::Help;
+    return true;
+  }
+  if (version) {
+    options.mode = Mode::Version;
+    return true;
+  }
+  if (const core::Conflict c = core::conflictIn(switches); c.first != 0) {
+    return usage(std::string(spelling(c.first)) + " and " + spelling(c.second) +
+                 " do not go together");
+  }
+  switch (core::modeOf(switches)) {
+    case core::Mode::Check:
+      options.mode = Mode::Check;
+      break;
+    case core::Mode::Undo:
+      options.mode = Mode::Undo;
+      break;
+    case core::Mode::Convert:
+      options.mode = Mode::Convert;
+      break;
+    default:
+      options.mode = Mode::Dialogue;
+      break;
+  }
+  return true;
+}
+
+int runOptions(const Options& options) {
+  switch (options.mode) {
+    case Mode::Help:
+    case Mode::Version: {
+      const std::string text = options.mode == Mode::Help
+                                   ? help()
+                                   : std::string("trelvan ") + TRELVAN_VERSION + "\n" + kLicence;
+      if (platform::writeOutput(text)) return kExitDone;
+      complainAboutOutput(errno);
+      return kExitFailed;
+    }
+    case Mode::Check:
+      return reportSetFile(options.directory);
+    case Mode::Dialogue:
+      return runInstaller(options.directory, options.dryRun);
+    case Mode::Convert:
+    case Mode::Undo: {
+      Request request;
+      request.directory = options.directory;
+      request.change = options.mode == Mode::Convert ? Change::Convert : Change::Undo;
+      request.format = options.format;
+      request.dryRun = options.dryRun;
+      return changeSetFile(request);
+    }
+  }
+  return kExitFailed;
+}
+
+}  // namespace host

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// Diagnostics on standard error, as "trelvan: subject: reason".
+#ifndef TRELVAN_HOST_MESSAGES_H_
+#define TRELVAN_HOST_MESSAGES_H_
+
+#include <string>
+
+namespace host {
+
+inline constexpr char kProgramName[] = "trelvan";
+
+// Writes "trelvan: subject: reason" (or "trelvan: reason" without subject).
+// After the dialogue has echoed a key on a terminal, the message starts on
+// a line of its own.
+void complain(const std::string& subject, const std::string& reason);
+
+// The cursor may be just after an echoed key (true), or is at the start of
+// a line (false).
+void setAfterEcho(bool afterEcho);
+
+// Says that standard output could not be written, unless it was a closed
+// pipe and the program ends quietly for it, as GNU tools do. `error` is the
+// write's errno.
+void complainAboutOutput(int error);
+
+}  // namespace host
+
+#endif  // TRELVAN_HOST_MESSAGES_H_

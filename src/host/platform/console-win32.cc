@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include <conio.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "host/platform/console.h"
+#include "host/platform/signals.h"
+
+namespace platform {
+namespace {
+
+bool writeAll(HANDLE h, const char* data, std::size_t length) {
+  while (length > 0) {
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(length > 0x10000 ? 0x10000 : length);
+    if (!WriteFile(h, data, want, &n, nullptr)) return false;
+    data += n;
+    length -= n;
+  }
+  return true;
+}
+
+bool isConsole(DWORD which) {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+// Keys come from the console itself rather than a pipe or file.
+bool fromConsole = false;
+
+void echo(unsigned char byte) {
+  writeAll(GetStdHandle(STD_OUTPUT_HANDLE), reinterpret_cast<const char*>(&byte), 1);
+}
+
+// 0 where a failed read only means there is no more input: the writer has
+// gone, or there never was a standard input.
+int errnoOfRead() {
+  const DWORD error = GetLastError();
+  return error == ERROR_BROKEN_PIPE || error == ERROR_INVALID_HANDLE ? 0 : EIO;
+}
+
+}  // namespace
+
+bool writeOutput(std::string_view text) {
+  if (writeAll(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), text.size())) return true;
+  errno = GetLastError() == ERROR_NO_DATA || GetLastError() == ERROR_BROKEN_PIPE ? EPIPE : EIO;
+  return false;
+}
+
+void writeError(std::string_view text) {
+  writeAll(GetStdHandle(STD_ERROR_HANDLE), text.data(), text.size());
+}
+
+bool outputIsTerminal() {
+  return isConsole(STD_OUTPUT_HANDLE);
+}
+
+bool inputIsTerminal() {
+  return isConsole(STD_INPUT_HANDLE);
+}
+
+void beginKeys() {
+  fromConsole = isConsole(STD_INPUT_HANDLE);
+  if (fromConsole) catchSignals(nullptr, nullptr);
+}
+
+void endKeys() {
+  if (fromConsole) releaseSignals();
+  fromConsole = false;
+}
+
+Key readKeyWithEcho() {
+  if (fromConsole) {
+    // _getch delivers a key without a character as 00h or E0h and then its
+    // scan code, one call each, as DOS does: take both as one key, which
+    // no menu accepts. Ctrl-C arrives as 03h.
+    const auto byte = static_cast<unsigned char>(_getch());
+    // Ctrl-C at a prompt ends the program, as the console's break would.
+    if (byte == 0x03) endByInterrupt();
+    if (byte == 0x00 || byte == 0xE0) {
+      _getch();
+      return Key{KeyStatus::Key, false, byte, 0};
+    }
+    if (byte == '\r' || (byte >= 0x20 && byte < 0x7F)) echo(byte);
+    return Key{KeyStatus::Key, true, byte, 0};
+  }
+  unsigned char byte;
+  DWORD n = 0;
+  if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &n, nullptr)) {
+    const int error = errnoOfRead();
+    return error == 0 ? Key{KeyStatus::End, false, 0, 0} : Key{KeyStatus::Failed, false, 0, error};
+  }
+  if (n == 0) return Key{KeyStatus::End, false, 0, 0};
+  echo(byte);
+  return Key{KeyStatus::Key, true, byte, 0};
+}
+
+}  // namespace platform

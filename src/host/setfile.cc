@@ -1,0 +1,380 @@
+// SPDX-License-Identifier: MIT
+#include "host/setfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "core/report.h"
+#include "host/platform/errors.h"
+#include "host/platform/paths.h"
+#include "host/platform/signals.h"
+
+namespace setfile {
+namespace {
+
+using patch::kImageSize;
+using platform::FileKind;
+
+// Bytes of the tail copied at a time; memory stays flat whatever the size.
+constexpr std::size_t kChunk = 64 * 1024;
+
+bool sameIgnoringAsciiCase(const std::string& a, const char* b) {
+  const std::size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+Failure fail(Problem problem, int error, const std::string& path) {
+  Failure f;
+  f.problem = problem;
+  f.error = error;
+  f.path = path;
+  return f;
+}
+
+Failure notRegular(const std::string& path, FileKind kind) {
+  Failure f = fail(Problem::NotRegular, 0, path);
+  f.kind = kind;
+  return f;
+}
+
+bool allZero(const unsigned char* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (bytes[i] != 0) return false;
+  }
+  return true;
+}
+
+// Copies the source's bytes from kImageSize to its end into the lock file,
+// leaving holes where the source has runs of zero. Returns the new length.
+Failure copyTail(SetFile& file, std::uint64_t& length) {
+  static unsigned char chunk[kChunk];
+  std::uint64_t offset = kImageSize;
+  for (;;) {
+    std::size_t got = 0;
+    if (const int e = platform::readAt(file.fd, offset, chunk, kChunk, got); e != 0) {
+      return fail(Problem::ReadFailed, e, file.shown);
+    }
+    if (got == 0) break;
+    if (!allZero(chunk, got)) {
+      if (const int e = platform::writeAt(file.lockFd, offset, chunk, got); e != 0) {
+        return fail(Problem::WriteFailed, e, file.lockShown);
+      }
+    }
+    offset += got;
+    if (got < kChunk) break;
+  }
+  length = offset;
+  return {};
+}
+
+// Opens the file that holds the bytes and checks that it is still a regular
+// file.
+Failure openBytes(SetFile& file) {
+  platform::closeFile(file.fd);
+  if (const int e = platform::openForReading(file.path, file.fd); e != 0) {
+    return fail(e == EACCES ? Problem::NotReadable : Problem::CannotOpen, e, file.shown);
+  }
+  platform::FileInfo opened;
+  if (const int e = platform::inspectOpen(file.fd, opened); e != 0) {
+    return fail(Problem::CannotOpen, e, file.shown);
+  }
+  if (opened.kind != FileKind::Regular) return notRegular(file.shown, opened.kind);
+  file.info = opened;
+  return {};
+}
+
+}  // namespace
+
+SetFile::SetFile(SetFile&& other) noexcept {
+  *this = std::move(other);
+}
+
+SetFile& SetFile::operator=(SetFile&& other) noexcept {
+  if (this == &other) return *this;
+  release();
+  shown = std::move(other.shown);
+  path = std::move(other.path);
+  home = std::move(other.home);
+  lockPath = std::move(other.lockPath);
+  lockShown = std::move(other.lockShown);
+  info = other.info;
+  length = other.length;
+  fd = std::exchange(other.fd, platform::kNoFd);
+  lockFd = std::exchange(other.lockFd, platform::kNoFd);
+  locked = std::exchange(other.locked, false);
+  holding = std::exchange(other.holding, false);
+  return *this;
+}
+
+SetFile::~SetFile() {
+  release();
+}
+
+void SetFile::release() {
+  platform::closeFile(fd);
+  platform::closeFile(lockFd);
+  if (locked) platform::removeFile(lockPath);
+  locked = false;
+  if (holding) platform::releaseTermination();
+  holding = false;
+}
+
+Failure findSetFile(const std::string& directory, SetFile& file) {
+  file = SetFile{};
+  const std::string dir = directory.empty() ? "." : directory;
+
+  std::vector<std::string> entries;
+  if (const int e = platform::listDirectory(dir, entries); e != 0) {
+    return fail(Problem::CannotList, e, dir);
+  }
+  std::vector<std::string> matches;
+  for (const std::string& name : entries) {
+    if (sameIgnoringAsciiCase(name, kFileName)) matches.push_back(name);
+  }
+  std::sort(matches.begin(), matches.end());
+  if (matches.size() != 1) {
+    Failure f = fail(matches.empty() ? Problem::Missing : Problem::Ambiguous, 0,
+                     platform::joinPath(directory, kFileName));
+    f.names = matches;
+    if (platform::resolve(dir, f.where) != 0) f.where = dir;
+    return f;
+  }
+
+  file.shown = platform::joinPath(directory, matches[0]);
+  bool isLink = false;
+  if (const int e = platform::inspect(file.shown, file.info, isLink); e != 0) {
+    return fail(e == ENOENT ? Problem::DanglingLink : Problem::CannotOpen, e, file.shown);
+  }
+  if (file.info.kind != FileKind::Regular) return notRegular(file.shown, file.info.kind);
+  // A link stays a link: the new bytes replace the file it points to.
+  file.path = file.shown;
+  if (isLink) {
+    if (const int e = platform::resolve(file.shown, file.path); e != 0) {
+      return fail(Problem::CannotOpen, e, file.shown);
+    }
+  }
+  file.home = isLink ? platform::parentOf(file.path) : dir;
+  file.lockPath = file.path + ".lock";
+  file.lockShown = isLink ? file.lockPath : file.shown + ".lock";
+  return {};
+}
+
+namespace {
+
+// The new file is written beside the old one, which stays until the
+// rename: the disk must hold it whole, in whole blocks.
+Failure checkRoom(const SetFile& file) {
+  std::uint64_t available = 0, blockSize = 0;
+  // A file system that does not tell is left to the write to find out.
+  if (platform::freeSpace(file.home, available, blockSize) != 0 || blockSize == 0) return {};
+  const std::uint64_t size = file.info.size > kImageSize ? file.info.size : kImageSize;
+  const std::uint64_t needed = (size + blockSize - 1) / blockSize * blockSize;
+  if (needed <= available) return {};
+  Failure f = fail(Problem::NoRoom, 0, file.shown);
+  f.needed = needed;
+  f.available = available;
+  return f;
+}
+
+// The checks of checkSetFile on a file that was found.
+Failure checkFound(const SetFile& file, Intent intent) {
+  if (const int e = platform::checkAccess(file.path, false); e != 0) {
+    return fail(e == EACCES ? Problem::NotReadable : Problem::CannotOpen, e, file.shown);
+  }
+  if (intent == Intent::Read) return {};
+  if (const int e = platform::checkAccess(file.path, true); e != 0) {
+    return fail(Problem::ReadOnly, e, file.shown);
+  }
+  if (!platform::canKeepOwner(file.info)) {
+    Failure f = fail(Problem::NotOwner, EPERM, file.shown);
+    f.id = file.info.uid;
+    return f;
+  }
+  if (const int e = platform::checkFolderWritable(file.home); e != 0) {
+    Failure f = fail(Problem::FolderNotWritable, e, file.shown);
+    f.where = file.home;
+    return f;
+  }
+  if (lockLeftOver(file)) return fail(Problem::LockExists, EEXIST, file.lockShown);
+  return checkRoom(file);
+}
+
+}  // namespace
+
+Failure checkSetFile(const std::string& directory, Intent intent) {
+  SetFile file;
+  if (Failure f = findSetFile(directory, file); !f.ok()) return f;
+  return checkFound(file, intent);
+}
+
+bool lockLeftOver(const SetFile& file) {
+  return platform::exists(file.lockPath);
+}
+
+Failure openSetFile(const std::string& directory, SetFile& file, Intent intent) {
+  if (Failure f = findSetFile(directory, file); !f.ok()) return f;
+  if (Failure f = checkFound(file, intent); !f.ok()) return f;
+  return openBytes(file);
+}
+
+Failure lockSetFile(SetFile& file) {
+  if (!file.holding) platform::holdTermination();
+  file.holding = true;
+  if (const int e = platform::createExclusive(file.lockPath, file.lockFd); e != 0) {
+    return fail(e == EEXIST ? Problem::LockExists : Problem::CannotLock, e, file.lockShown);
+  }
+  file.locked = true;
+  // Another conversion may have replaced the file since it was opened; what
+  // the lock guards is the file as it is now.
+  return openBytes(file);
+}
+
+Failure loadSetFile(SetFile& file, SetFileImage& image) {
+  std::size_t got = 0;
+  if (const int e = platform::readAt(file.fd, 0, image.bytes, kImageSize, got); e != 0) {
+    return fail(Problem::ReadFailed, e, file.shown);
+  }
+  std::memset(image.bytes + got, 0, kImageSize - got);
+  file.length = got;
+  return {};
+}
+
+Failure storeSetFile(SetFile& file, const SetFileImage& image) {
+  if (const int e = platform::writeAt(file.lockFd, 0, image.bytes, kImageSize); e != 0) {
+    return fail(Problem::WriteFailed, e, file.lockShown);
+  }
+  std::uint64_t length = kImageSize;
+  if (Failure f = copyTail(file, length); !f.ok()) return f;
+  if (const int e = platform::setLength(file.lockFd, length); e != 0) {
+    return fail(Problem::LengthFailed, e, file.lockShown);
+  }
+  bool groupKept = true;
+  if (const int e = platform::copyOwner(file.lockFd, file.info, groupKept); e != 0) {
+    Failure f = fail(Problem::OwnerFailed, e, file.lockShown);
+    f.id = file.info.uid;
+    return f;
+  }
+  if (const int e = platform::copyMode(file.lockFd, file.info); e != 0) {
+    return fail(Problem::ModeFailed, e, file.lockShown);
+  }
+  if (const int e = platform::syncFile(file.lockFd); e != 0) {
+    return fail(Problem::SyncFailed, e, file.lockShown);
+  }
+  if (const int e = platform::closeFile(file.lockFd); e != 0) {
+    return fail(Problem::WriteFailed, e, file.lockShown);
+  }
+  // Done with the old bytes; some systems will not replace a file held open.
+  platform::closeFile(file.fd);
+  if (const int e = platform::replaceFile(file.lockPath, file.path); e != 0) {
+    return fail(Problem::RenameFailed, e, file.shown);
+  }
+  file.locked = false;
+  if (const int e = platform::syncDirectory(file.home); e != 0) {
+    return fail(Problem::NotDurable, e, file.shown);
+  }
+  if (!groupKept) {
+    Failure f = fail(Problem::GroupNotKept, EPERM, file.shown);
+    f.id = file.info.gid;
+    return f;
+  }
+  return {};
+}
+
+namespace {
+
+// "write failed: …", or "write failed, disk full: …" where that is why.
+std::string withDiskFull(const char* what, const Failure& f) {
+  return std::string(what) + (platform::diskFull(f.error) ? ", disk full: " : ": ") +
+         platform::describeError(f.error);
+}
+
+}  // namespace
+
+std::string describe(const Failure& f) {
+  const std::string reason = f.error != 0 ? platform::describeError(f.error) : std::string();
+  const std::string id = std::to_string(f.id);
+  switch (f.problem) {
+    case Problem::None:
+      return "ok";
+    case Problem::Missing:
+      return "no such file in " + f.where;
+    case Problem::Ambiguous: {
+      std::string list;
+      for (const std::string& name : f.names) list += (list.empty() ? "" : ", ") + name;
+      return "more than one file in " + f.where + " has this name: " + list +
+             "; keep one of them and run trelvan again";
+    }
+    case Problem::NotRegular: {
+      const char* kind = f.kind == FileKind::Directory ? "a directory"
+                         : f.kind == FileKind::Fifo    ? "a FIFO"
+                         : f.kind == FileKind::Device  ? "a device"
+                         : f.kind == FileKind::Socket  ? "a socket"
+                                                       : "not a plain file";
+      return std::string("not a regular file: it is ") + kind;
+    }
+    case Problem::DanglingLink:
+      return "symbolic link to a file that does not exist";
+    case Problem::CannotList:
+      return "cannot read the directory: " + reason;
+    case Problem::CannotOpen:
+      return "cannot open: " + reason;
+    case Problem::NotReadable:
+      return "cannot read it: " + reason;
+    case Problem::ReadOnly:
+      if (f.error == EROFS) {
+        return "on a read-only file system, so it cannot be converted; mount it for writing, "
+               "or copy the folder to one that is writable";
+      }
+      return "read-only, so it cannot be converted (" + reason + "); allow the change with " +
+             platform::allowWritingHint(f.path) + " and run trelvan again";
+    case Problem::NotOwner:
+      return "belongs to another user (uid " + id +
+             "), and a converted copy would belong to you; run trelvan as that user or as root";
+    case Problem::FolderNotWritable:
+      return "cannot create the lock file beside it: the folder " + f.where + " is not writable (" +
+             reason + "); it must be, for the file to be replaced safely";
+    case Problem::LockExists:
+      return "lock file exists: another trelvan may be converting this file, or one was "
+             "stopped before it finished; if no trelvan is running, delete the lock file and "
+             "try again";
+    case Problem::CannotLock:
+      return "cannot create the lock file: " + reason + "; the folder must be writable";
+    case Problem::ReadFailed:
+      return "read failed: " + reason;
+    case Problem::WriteFailed:
+      return withDiskFull("write failed", f);
+    case Problem::LengthFailed:
+      return withDiskFull("cannot set its length", f);
+    case Problem::ModeFailed:
+      return "cannot give the new file 123.SET's permissions: " + reason;
+    case Problem::OwnerFailed:
+      return "cannot give the new file 123.SET's owner (uid " + id + "): " + reason;
+    case Problem::SyncFailed:
+      return withDiskFull("fsync failed", f);
+    case Problem::RenameFailed:
+      return "cannot replace the file with its converted copy: " + reason;
+    case Problem::NotDurable:
+      return "converted, but the directory could not be synced, so the change may be lost "
+             "if the system stops now: " +
+             reason;
+    case Problem::NoRoom: {
+      core::TextBuffer<160> words;
+      core::noRoom(words, static_cast<unsigned long>(f.needed),
+                   static_cast<unsigned long>(f.available));
+      return std::string(words.data(), words.size());
+    }
+    case Problem::GroupNotKept:
+      return "converted, but the file could not keep its group (gid " + id +
+             ", one you are not in); it now has your group";
+  }
+  return reason;
+}
+
+}  // namespace setfile

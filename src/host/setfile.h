@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+// 123.SET on disk: finding it, reading its first 32,768 bytes into an image
+// and putting a changed image back without ever leaving a torn file.
+//
+// A conversion goes openSetFile, lockSetFile, loadSetFile, storeSetFile.
+// Until storeSetFile has renamed the lock file over 123.SET, the file is
+// exactly as it was. The SetFile owns what these open: when it goes, its
+// descriptors are closed, an unused lock file is removed and held signals
+// are let in, on every path.
+#ifndef TRELVAN_HOST_SETFILE_H_
+#define TRELVAN_HOST_SETFILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/patch.h"
+#include "host/platform/files.h"
+
+namespace setfile {
+
+inline constexpr char kFileName[] = "123.SET";
+
+// The first 32,768 bytes of 123.SET; zero where the file is shorter.
+struct SetFileImage {
+  std::uint8_t bytes[patch::kImageSize] = {};
+};
+
+enum class Problem {
+  None,
+  Missing,       // no entry matches 123.SET
+  Ambiguous,     // several do (`names`)
+  NotRegular,    // a directory, FIFO, device or socket
+  DanglingLink,  // a symbolic link to nothing
+  CannotList,    // the directory cannot be read
+  CannotOpen,
+  NotReadable,  // this user may not read it
+  ReadOnly,     // this user may not change it
+  NotOwner,     // it is another user's, and we may not give it away
+  FolderNotWritable,
+  LockExists,  // another conversion holds the lock, or one was killed
+  CannotLock,
+  ReadFailed,
+  WriteFailed,
+  LengthFailed,  // the new file's length could not be set
+  ModeFailed,    // … nor its permissions
+  OwnerFailed,   // … nor its owner
+  SyncFailed,
+  RenameFailed,
+  NotDurable,    // 123.SET was replaced, but the directory could not be synced
+  GroupNotKept,  // 123.SET was replaced, but its group could not be kept
+  NoRoom,        // the disk lacks room for the new file (`needed`, `available`)
+};
+
+// What went wrong, with the errno of the failing call where there was one.
+struct Failure {
+  Problem problem = Problem::None;
+  int error = 0;
+  std::string path;                // the file the problem is about, as messages name it
+  std::vector<std::string> names;  // the matching entries, when Ambiguous
+  std::string where;               // the absolute directory searched
+  platform::FileKind kind = platform::FileKind::Other;
+  // The user (NotOwner, OwnerFailed) or group (GroupNotKept) it names.
+  std::uint32_t id = 0;
+  std::uint64_t needed = 0;  // with NoRoom, in bytes
+  std::uint64_t available = 0;
+
+  bool ok() const { return problem == Problem::None; }
+  // Problems after which 123.SET holds the new bytes all the same.
+  bool converted() const {
+    return problem == Problem::NotDurable || problem == Problem::GroupNotKept;
+  }
+};
+
+class SetFile {
+ public:
+  SetFile() = default;
+  SetFile(SetFile&& other) noexcept;
+  SetFile& operator=(SetFile&& other) noexcept;
+  SetFile(const SetFile&) = delete;
+  SetFile& operator=(const SetFile&) = delete;
+  ~SetFile();
+
+  std::string shown;  // 123.SET as found, for messages
+  std::string path;   // the file that holds the bytes (links followed)
+  std::string home;   // the directory that holds `path`
+  std::string lockPath;
+  std::string lockShown;
+  platform::FileInfo info;
+  std::size_t length = 0;  // bytes loaded: less than the image only at end of file
+  platform::Fd fd = platform::kNoFd;
+  platform::Fd lockFd = platform::kNoFd;
+  bool locked = false;   // the lock file is ours and still exists
+  bool holding = false;  // termination signals are held
+
+ private:
+  void release();
+};
+
+// What a run will do with the file, for the checks before it starts.
+enum class Intent { Read, Change };
+
+// Finds the single entry of `directory` named 123.SET in any letter case: a
+// regular file or a link to one. Opens nothing.
+Failure findSetFile(const std::string& directory, SetFile& file);
+
+// Everything that can be told before a run without opening 123.SET: it is
+// found, readable and, to change it, writable by this user, ours to give
+// its owner back, in a folder that takes the lock file, with no lock left
+// over, and a disk with room for the new file.
+Failure checkSetFile(const std::string& directory, Intent intent);
+
+// True when a lock file is left beside 123.SET.
+bool lockLeftOver(const SetFile& file);
+
+// findSetFile and the checks of checkSetFile, then opens it for reading.
+Failure openSetFile(const std::string& directory, SetFile& file, Intent intent = Intent::Read);
+
+// Creates `<name>.lock` beside the file that holds the bytes. From here on,
+// signals that would end the program are held back.
+Failure lockSetFile(SetFile& file);
+
+// Fills `image` with the file's first 32,768 bytes, zero after its end.
+Failure loadSetFile(SetFile& file, SetFileImage& image);
+
+// Writes `image` and the file's bytes from 32,768 on into the lock file,
+// gives it the file's permissions and owner, syncs it and renames it over
+// the file. The new length is the greater of the old one and 32,768.
+Failure storeSetFile(SetFile& file, const SetFileImage& image);
+
+// The reason part of a message: "no such file in /home/user/lotus".
+std::string describe(const Failure& failure);
+
+}  // namespace setfile
+
+#endif  // TRELVAN_HOST_SETFILE_H_

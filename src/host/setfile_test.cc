@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+#include "host/setfile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <utility>
+
+#include "run.h"
+
+namespace {
+
+using testing_run::readFile;
+using testing_run::TempDir;
+using testing_run::writeFile;
+
+std::string bytesOf(std::size_t n, char seed) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(seed + static_cast<char>(i % 13));
+  return s;
+}
+
+// Opens, locks, loads, flips the first byte and stores, as a conversion does.
+setfile::Failure convertOnce(const std::string& dir, setfile::SetFileImage& image) {
+  setfile::SetFile file;
+  setfile::Failure f = setfile::openSetFile(dir, file);
+  if (f.ok()) f = setfile::lockSetFile(file);
+  if (f.ok()) f = setfile::loadSetFile(file, image);
+  if (f.ok()) {
+    image.bytes[0] ^= 0xFF;
+    f = setfile::storeSetFile(file, image);
+  }
+
+  return f;
+}
+
+TEST(SetFile, LengthsAndTails) {
+  struct Case {
+    std::size_t length;
+    std::size_t after;
+  };
+  for (const Case c : {Case{0, 32768}, Case{100, 32768}, Case{32767, 32768}, Case{32768, 32768},
+                       Case{32769, 32769}, Case{200000, 200000}}) {
+    SCOPED_TRACE(c.length);
+    TempDir dir;
+    const std::string old = bytesOf(c.length, 'A');
+    writeFile(dir / "123.SET", old);
+    static setfile::SetFileImage image;
+    ASSERT_TRUE(convertOnce(dir.path(), image).ok());
+    const std::string now = readFile(dir / "123.SET");
+    ASSERT_EQ(now.size(), c.after);
+    std::string expected = old;
+    expected.resize(c.after, '\0');
+    expected[0] = static_cast<char>(expected[0] ^ 0xFF);
+    EXPECT_TRUE(now == expected);
+    EXPECT_EQ(testing_run::listing(dir.path()), std::vector<std::string>{"123.SET"});
+  }
+}
+
+TEST(SetFile, ZeroFillsAShortFile) {
+  TempDir dir;
+  writeFile(dir / "123.set", std::string(10, '\x55'));
+  setfile::SetFile file;
+  ASSERT_TRUE(setfile::openSetFile(dir.path(), file).ok());
+  static setfile::SetFileImage image;
+  std::memset(image.bytes, 0xEE, sizeof image.bytes);
+  ASSERT_TRUE(setfile::loadSetFile(file, image).ok());
+
+  EXPECT_EQ(image.bytes[9], 0x55);
+  for (std::size_t i = 10; i < patch::kImageSize; ++i) ASSERT_EQ(image.bytes[i], 0) << i;
+}
+
+TEST(SetFile, ALinkStaysALinkAndItsTargetChanges) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "real").c_str(), 0755), 0);
+  writeFile(dir / "real/lotus.set", bytesOf(40000, 'a'));
+  ASSERT_EQ(symlink("real/lotus.set", (dir / "123.SET").c_str()), 0);
+  static setfile::SetFileImage image;
+  ASSERT_TRUE(convertOnce(dir.path(), image).ok());
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "123.SET").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(readFile(dir / "real/lotus.set")[0], static_cast<char>('a' ^ 0xFF));
+  EXPECT_EQ(testing_run::listing(dir / "real"), std::vector<std::string>{"lotus.set"});
+}
+
+TEST(SetFile, KeepsPermissionBits) {
+  TempDir dir;
+  writeFile(dir / "123.SET", bytesOf(32768, 'x'));
+  ASSERT_EQ(chmod((dir / "123.SET").c_str(), 0640), 0);
+  static setfile::SetFileImage image;
+  ASSERT_TRUE(convertOnce(dir.path(), image).ok());
+  struct stat st;
+  ASSERT_EQ(stat((dir / "123.SET").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(SetFile, LeavesAHolderOfTheLockAlone) {
+  TempDir dir;
+  const std::string old = bytesOf(32768, 'x');
+  writeFile(dir / "123.SET", old);
+  writeFile(dir / "123.SET.lock", "someone else's");
+  static setfile::SetFileImage image;
+  const setfile::Failure f = convertOnce(dir.path(), image);
+  EXPECT_EQ(f.problem, setfile::Problem::LockExists);
+  EXPECT_EQ(readFile(dir / "123.SET"), old);
+  EXPECT_EQ(readFile(dir / "123.SET.lock"), "someone else's");
+}
+
+bool interruptHeld() {
+  sigset_t now;
+  sigprocmask(SIG_BLOCK, nullptr, &now);
+  return sigismember(&now, SIGINT) == 1;
+}
+
+TEST(SetFile, WhoeverOwnsTheFileLastTakesTheLockAndTheHoldWithIt) {
+  TempDir dir;
+  writeFile(dir / "123.SET", bytesOf(32768, 'x'));
+  ASSERT_FALSE(interruptHeld());
+  {
+    setfile::SetFile owner;
+    {
+      setfile::SetFile first;
+      ASSERT_TRUE(setfile::openSetFile(dir.path(), first).ok());
+      ASSERT_TRUE(setfile::lockSetFile(first).ok());
+      EXPECT_TRUE(interruptHeld());
+      owner = std::move(first);
+    }
+    // The moved-from file gave up nothing that is not its own.
+    EXPECT_TRUE(testing_run::readFile(dir / "123.SET.lock").empty());
+    EXPECT_EQ(testing_run::listing(dir.path()),
+              (std::vector<std::string>{"123.SET", "123.SET.lock"}));
+    EXPECT_TRUE(interruptHeld());
+  }
+  EXPECT_EQ(testing_run::listing(dir.path()), std::vector<std::string>{"123.SET"});
+  EXPECT_FALSE(interruptHeld());
+}
+
+TEST(SetFile, FindsTheOneNameInAnyCase) {
+  struct Case {
+    std::vector<std::string> names;
+    setfile::Problem problem;
+  };
+  const Case cases[] = {
+      {{"123.SET"}, setfile::Problem::None},
+      {{"123.set"}, setfile::Problem::None},
+      {{"123.Set", "other.set"}, setfile::Problem::None},
+      {{}, setfile::Problem::Missing},
+      {{"123.SE", "1234.SET", "123.SET.bak"}, setfile::Problem::Missing},
+      {{"123.SET", "123.set"}, setfile::Problem::Ambiguous},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const auto& name : c.names) writeFile(dir / name, "x");
+    setfile::SetFile file;
+    const setfile::Failure f = setfile::openSetFile(dir.path(), file);
+
+    EXPECT_EQ(f.problem, c.problem) << (c.names.empty() ? "(none)" : c.names[0]);
+    if (f.ok()) {
+      EXPECT_EQ(file.shown, dir / c.names[0]);
+    }
+  }
+}
+
+}  // namespace
