@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The dialogue's fixed texts and its key rule, shared by every build of the
-// program (the DOS one included, so this header needs nothing but the
-// compiler).
+// The dialogue of every program: its fixed texts, its key rule, and the
+// small machine that goes from the checklist to the menu to a chosen
+// format. Each program reads the keys its own way, echoes them, and feeds
+// them in; the machine says what to show next.
 //
 // Each text is kept as DOS's display-string service takes it: its bytes,
 // byte for byte as the console shows them, then a "$" that is not shown.
@@ -10,6 +11,7 @@
 
 #include <cstddef>
 
+#include "core/sink.h"
 #include "engine/patch.h"
 
 namespace core {
@@ -48,6 +50,42 @@ constexpr int formatOfKey(unsigned char code) {
   const auto value = static_cast<signed char>(static_cast<unsigned char>(code - 0x30));
   return patch::isFormat(value) ? value : 0;
 }
+
+// Where the dialogue is.
+enum class Step {
+  Checklist,  // waiting for any key
+  Menu,       // waiting for a key "1" to "6"
+  Chosen,     // a format was chosen
+  Ended,      // the input ended (or could not be read) before that
+  Stopped,    // Ctrl-C or Ctrl-Break was typed before that
+};
+
+// What a program read at a prompt.
+enum class Input {
+  Key,                  // a key with this character code
+  KeyWithoutCharacter,  // at a live keyboard: a cursor, function or Alt key, as one key
+  End,                  // no more input, or input that cannot be read
+  Break,                // Ctrl-C or Ctrl-Break
+};
+
+struct Dialogue {
+  Step step = Step::Checklist;
+  int format = 0;  // with Chosen: 1 to 6
+};
+
+// What to show before the next key is read: the checklist or the menu, as
+// a "$"-terminated text; null once the dialogue is over.
+const char* promptOf(const Dialogue& dialogue);
+
+// Goes on with what was read at the prompt. Any key passes the checklist;
+// at the menu a key that formatOfKey accepts chooses, and any other, a key
+// without a character included, brings the menu back.
+void feed(Dialogue& dialogue, Input input, unsigned char code = 0);
+
+// Why the dialogue ended without a format (Ended, Stopped): "no format was
+// chosen: the input ended; 123.SET was not opened". `readError`, when
+// given, is why the input could not be read.
+void whyNoFormat(Sink& out, const Dialogue& dialogue, const char* readError = nullptr);
 
 }  // namespace core
 

@@ -16,11 +16,23 @@ Conflict conflictIn(unsigned switches) {
 }
 
 Mode modeOf(unsigned switches) {
+  if ((switches & kHelpSwitch) != 0) return Mode::Help;
+  if ((switches & kVersionSwitch) != 0) return Mode::Version;
   if ((switches & kTestSwitch) != 0) return Mode::Test;
   if ((switches & kCheckSwitch) != 0) return Mode::Check;
   if ((switches & kUndoSwitch) != 0) return Mode::Undo;
   if ((switches & kFormatSwitch) != 0) return Mode::Convert;
   return Mode::Dialogue;
+}
+
+Request requestOf(Mode mode, unsigned switches, int format) {
+  Request request;
+  request.task = mode == Mode::Check  ? Task::Check
+                 : mode == Mode::Undo ? Task::Undo
+                                      : Task::Convert;
+  request.format = format;
+  request.preview = (switches & kDryRunSwitch) != 0;
+  return request;
 }
 
 }  // namespace core

@@ -5,15 +5,14 @@
 
 #include <cerrno>
 
-#include "host/convert.h"
-#include "host/dialogue.h"
-#include "host/messages.h"
-#include "host/render.h"
-#include "core/options.h"
 #include "core/report.h"
 #include "core/status.h"
 #include "engine/patch.h"
+#include "host/convert.h"
+#include "host/dialogue.h"
+#include "host/messages.h"
 #include "host/platform/console.h"
+#include "host/render.h"
 
 #ifndef TRELVAN_VERSION
 #define TRELVAN_VERSION "unknown"
@@ -66,16 +65,10 @@ std::string help() {
 
 // How this program spells a switch.
 const char* spelling(unsigned bit) {
-  switch (bit) {
-    case core::kFormatSwitch:
-      return "--format";
-    case core::kDryRunSwitch:
-      return "--dry-run";
-    case core::kCheckSwitch:
-      return "--check";
-    default:
-      return "--undo";
+  for (const core::Spelling& s : core::kSpellings) {
+    if (s.bit == bit) return s.option;
   }
+  return "";
 }
 
 // After the version, as GNU tools say it.
@@ -101,8 +94,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
       {"directory", required_argument, nullptr, 'C'}, {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},         {nullptr, 0, nullptr, 0},
   };
-  unsigned switches = 0;
-  bool help = false, version = false;
+  unsigned& switches = options.switches;
   opterr = 0;
   optind = 1;
   for (;;) {
@@ -119,7 +111,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
         break;
       }
       case 'n':
-        options.dryRun = true;
         switches |= core::kDryRunSwitch;
         break;
       case kCheck:
@@ -133,10 +124,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
         options.directory = optarg;
         break;
       case 'h':
-        help = true;
+        switches |= core::kHelpSwitch;
         break;
       case 'V':
-        version = true;
+        switches |= core::kVersionSwitch;
         break;
       case ':':
         return usage(std::string("option '") + argv[optind - 1] + "' requires an argument");
@@ -146,59 +137,35 @@ bool parseOptions(int argc, char** argv, Options& options) {
     }
   }
   if (optind < argc) return usage(std::string("unexpected argument '") + argv[optind] + "'");
-  if (help) {
-    options.mode = Mode::Help;
-    return true;
-  }
-  if (version) {
-    options.mode = Mode::Version;
-    return true;
-  }
+  options.mode = core::modeOf(switches);
+  if (options.mode == core::Mode::Help || options.mode == core::Mode::Version) return true;
   if (const core::Conflict c = core::conflictIn(switches); c.first != 0) {
     return usage(std::string(spelling(c.first)) + " and " + spelling(c.second) +
                  " do not go together");
-  }
-  switch (core::modeOf(switches)) {
-    case core::Mode::Check:
-      options.mode = Mode::Check;
-      break;
-    case core::Mode::Undo:
-      options.mode = Mode::Undo;
-      break;
-    case core::Mode::Convert:
-      options.mode = Mode::Convert;
-      break;
-    default:
-      options.mode = Mode::Dialogue;
-      break;
   }
   return true;
 }
 
 int runOptions(const Options& options) {
   switch (options.mode) {
-    case Mode::Help:
-    case Mode::Version: {
-      const std::string text = options.mode == Mode::Help
+    case core::Mode::Help:
+    case core::Mode::Version: {
+      const std::string text = options.mode == core::Mode::Help
                                    ? help()
                                    : std::string("trelvan ") + TRELVAN_VERSION + "\n" + kLicence;
       if (platform::writeOutput(text)) return kExitDone;
       complainAboutOutput(errno);
       return kExitFailed;
     }
-    case Mode::Check:
-      return reportSetFile(options.directory);
-    case Mode::Dialogue:
-      return runInstaller(options.directory, options.dryRun);
-    case Mode::Convert:
-    case Mode::Undo: {
-      Request request;
-      request.directory = options.directory;
-      request.change = options.mode == Mode::Convert ? Change::Convert : Change::Undo;
-      request.format = options.format;
-      request.dryRun = options.dryRun;
-      return changeSetFile(request);
-    }
+    case core::Mode::Dialogue:
+      return runDialogue(options.directory, (options.switches & core::kDryRunSwitch) != 0);
+    case core::Mode::Test:  // TRELVAN.EXE's alone: never parsed here
+      return kExitFailed;
+    case core::Mode::Check:
+    case core::Mode::Convert:
+    case core::Mode::Undo:
+      return runOnFile(options.directory,
+                       core::requestOf(options.mode, options.switches, options.format));
   }
   return kExitFailed;
 }

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The command line.
+// The host program's command line: its options, help and version.
 #ifndef TRELVAN_HOST_COMMAND_LINE_H_
 #define TRELVAN_HOST_COMMAND_LINE_H_
 
 #include <string>
 
+#include "core/options.h"
+
 namespace host {
 
-enum class Mode { Dialogue, Convert, Check, Undo, Help, Version };
-
 struct Options {
-  Mode mode = Mode::Dialogue;
-  int format = 0;  // with Convert
-  bool dryRun = false;
+  core::Mode mode = core::Mode::Dialogue;
+  unsigned switches = 0;  // core::Switch bits
+  int format = 0;         // with Convert
   std::string directory = ".";
 };
 

@@ -2,99 +2,79 @@
 #include "host/dialogue.h"
 
 #include <cerrno>
-#include <cstdint>
+#include <cstring>
 
-#include "host/convert.h"
-#include "host/messages.h"
 #include "core/dialogue.h"
 #include "core/status.h"
+#include "host/convert.h"
+#include "host/messages.h"
 #include "host/platform/console.h"
 #include "host/platform/errors.h"
+#include "host/render.h"
 
 namespace host {
 namespace {
 
-using core::formatOfKey;
-using core::kChecklistText;
 using core::kExitDone;
 using core::kExitFailed;
-using core::kMenuText;
-using core::shownLength;
-
-// Why the dialogue stopped before a format was chosen.
-platform::Key lastKey;
 
 // Every text of the dialogue ends at the start of a line.
-template <std::size_t N>
-bool show(const char (&text)[N]) {
+bool show(const char* text) {
   setAfterEcho(false);
-  if (platform::writeOutput(std::string_view(text, shownLength(text)))) return true;
+  if (platform::writeOutput(std::string_view(text, std::strlen(text) - 1))) return true;
   complain("standard output", platform::describeError(errno));
   return false;
 }
 
-platform::Key readKey() {
-  const platform::Key key = platform::readKeyWithEcho();
-  // On a terminal the echo leaves the cursor after the key.
-  setAfterEcho(key.status == platform::KeyStatus::Key && platform::outputIsTerminal());
-  return key;
-}
-
-// Keys that sent several bytes have no code and are refused.
-int formatOf(const platform::Key& key) {
-  return key.single ? formatOfKey(key.ch) : 0;
-}
-
-void sayNoFormat() {
-  complain("", lastKey.status == platform::KeyStatus::Failed
-                   ? "no format was chosen: cannot read standard input: " +
-                         platform::describeError(lastKey.error) + "; 123.SET was not opened"
-                   : "no format was chosen: the input ended; 123.SET was not opened");
+// Asks until the dialogue is over: true with a format chosen, false after
+// saying why there is none.
+bool ask(core::Dialogue& dialogue) {
+  std::string readError;
+  while (const char* text = core::promptOf(dialogue)) {
+    if (!show(text)) return false;
+    const platform::Key key = platform::readKeyWithEcho();
+    // On a terminal the echo leaves the cursor after the key.
+    setAfterEcho(key.status == platform::KeyStatus::Key && platform::outputIsTerminal());
+    if (key.status == platform::KeyStatus::Key) {
+      // A key that sent several bytes has no character code.
+      core::feed(dialogue, key.single ? core::Input::Key : core::Input::KeyWithoutCharacter,
+                 key.ch);
+      continue;
+    }
+    if (key.status == platform::KeyStatus::Failed) readError = platform::describeError(key.error);
+    core::feed(dialogue, core::Input::End);
+  }
+  if (dialogue.step == core::Step::Chosen) return true;
+  complain("", rendered([&](core::Sink& out) {
+             core::whyNoFormat(out, dialogue, readError.empty() ? nullptr : readError.c_str());
+           }));
+  return false;
 }
 
 }  // namespace
 
-int askScreenFormat() {
-  for (;;) {
-    if (!show(kMenuText)) return 0;
-    lastKey = readKey();
-    if (lastKey.status != platform::KeyStatus::Key) {
-      sayNoFormat();
-      return 0;
-    }
-    if (const int format = formatOf(lastKey); format != 0) return format;
-  }
-}
-
-int runInstaller(const std::string& directory, bool dryRun) {
-  Request request;
-  request.directory = directory;
-  request.dryRun = dryRun;
+int runDialogue(const std::string& directory, bool preview) {
+  core::Request request;
+  request.task = core::Task::Convert;
+  request.preview = preview;
   // A run that cannot succeed is refused before anything is asked; 123.SET
   // is still read only once a format is chosen.
-  if (const int status = refuseEarly(request); status != kExitDone) return status;
+  if (const int status = refuseEarly(directory, request); status != kExitDone) return status;
   platform::beginKeys();
-  int format = 0;
-  if (show(kChecklistText)) {
-    lastKey = readKey();
-    if (lastKey.status == platform::KeyStatus::Key) {
-      format = askScreenFormat();
-    } else {
-      sayNoFormat();
-    }
-  }
+  core::Dialogue dialogue;
+  const bool chosen = ask(dialogue);
   platform::endKeys();
-  if (format == 0) return kExitFailed;
+  if (!chosen) return kExitFailed;
   // The report starts on a line of its own, below the echoed key.
-  if (dryRun) {
+  if (preview) {
     if (!platform::writeOutput("\r\n")) {
       complain("standard output", platform::describeError(errno));
       return kExitFailed;
     }
     setAfterEcho(false);
   }
-  request.format = format;
-  return changeSetFile(request);
+  request.format = dialogue.format;
+  return runOnFile(directory, request);
 }
 
 }  // namespace host

@@ -51,46 +51,50 @@ bool allZero(const unsigned char* bytes, std::size_t n) {
   return true;
 }
 
-// Copies the source's bytes from kImageSize to its end into the lock file,
-// leaving holes where the source has runs of zero. Returns the new length.
-Failure copyTail(SetFile& file, std::uint64_t& length) {
-  static unsigned char chunk[kChunk];
-  std::uint64_t offset = kImageSize;
-  for (;;) {
-    std::size_t got = 0;
-    if (const int e = platform::readAt(file.fd, offset, chunk, kChunk, got); e != 0) {
-      return fail(Problem::ReadFailed, e, file.shown);
-    }
-    if (got == 0) break;
-    if (!allZero(chunk, got)) {
-      if (const int e = platform::writeAt(file.lockFd, offset, chunk, got); e != 0) {
-        return fail(Problem::WriteFailed, e, file.lockShown);
-      }
-    }
-    offset += got;
-    if (got < kChunk) break;
-  }
-  length = offset;
-  return {};
-}
-
-// Opens the file that holds the bytes and checks that it is still a regular
-// file.
-Failure openBytes(SetFile& file) {
-  platform::closeFile(file.fd);
-  if (const int e = platform::openForReading(file.path, file.fd); e != 0) {
-    return fail(e == EACCES ? Problem::NotReadable : Problem::CannotOpen, e, file.shown);
-  }
-  platform::FileInfo opened;
-  if (const int e = platform::inspectOpen(file.fd, opened); e != 0) {
-    return fail(Problem::CannotOpen, e, file.shown);
-  }
-  if (opened.kind != FileKind::Regular) return notRegular(file.shown, opened.kind);
-  file.info = opened;
-  return {};
-}
-
 }  // namespace
+
+// The helpers that need what a SetFile keeps.
+struct Access {
+  // Copies the source's bytes from kImageSize to its end into the lock file,
+  // leaving holes where the source has runs of zero. Returns the new length.
+  static Failure copyTail(SetFile& file, std::uint64_t& length) {
+    static unsigned char chunk[kChunk];
+    std::uint64_t offset = kImageSize;
+    for (;;) {
+      std::size_t got = 0;
+      if (const int e = platform::readAt(file.fd_, offset, chunk, kChunk, got); e != 0) {
+        return fail(Problem::ReadFailed, e, file.shown_);
+      }
+      if (got == 0) break;
+      if (!allZero(chunk, got)) {
+        if (const int e = platform::writeAt(file.lockFd_, offset, chunk, got); e != 0) {
+          return fail(Problem::WriteFailed, e, file.lockShown_);
+        }
+      }
+      offset += got;
+      if (got < kChunk) break;
+    }
+    length = offset;
+    return {};
+  }
+
+  // Opens the file that holds the bytes and checks that it is still a regular
+  // file.
+  static Failure openBytes(SetFile& file) {
+    platform::closeFile(file.fd_);
+    if (const int e = platform::openForReading(file.path_, file.fd_); e != 0) {
+      return fail(e == EACCES ? Problem::NotReadable : Problem::CannotOpen, e, file.shown_);
+    }
+    platform::FileInfo opened;
+    if (const int e = platform::inspectOpen(file.fd_, opened); e != 0) {
+      return fail(Problem::CannotOpen, e, file.shown_);
+    }
+    if (opened.kind != FileKind::Regular) return notRegular(file.shown_, opened.kind);
+    file.info_ = opened;
+    return {};
+  }
+
+};
 
 SetFile::SetFile(SetFile&& other) noexcept {
   *this = std::move(other);
@@ -99,17 +103,17 @@ SetFile::SetFile(SetFile&& other) noexcept {
 SetFile& SetFile::operator=(SetFile&& other) noexcept {
   if (this == &other) return *this;
   release();
-  shown = std::move(other.shown);
-  path = std::move(other.path);
-  home = std::move(other.home);
-  lockPath = std::move(other.lockPath);
-  lockShown = std::move(other.lockShown);
-  info = other.info;
-  length = other.length;
-  fd = std::exchange(other.fd, platform::kNoFd);
-  lockFd = std::exchange(other.lockFd, platform::kNoFd);
-  locked = std::exchange(other.locked, false);
-  holding = std::exchange(other.holding, false);
+  shown_ = std::move(other.shown_);
+  path_ = std::move(other.path_);
+  home_ = std::move(other.home_);
+  lockPath_ = std::move(other.lockPath_);
+  lockShown_ = std::move(other.lockShown_);
+  info_ = other.info_;
+  length_ = other.length_;
+  fd_ = std::exchange(other.fd_, platform::kNoFd);
+  lockFd_ = std::exchange(other.lockFd_, platform::kNoFd);
+  locked_ = std::exchange(other.locked_, false);
+  holding_ = std::exchange(other.holding_, false);
   return *this;
 }
 
@@ -118,12 +122,12 @@ SetFile::~SetFile() {
 }
 
 void SetFile::release() {
-  platform::closeFile(fd);
-  platform::closeFile(lockFd);
-  if (locked) platform::removeFile(lockPath);
-  locked = false;
-  if (holding) platform::releaseTermination();
-  holding = false;
+  platform::closeFile(fd_);
+  platform::closeFile(lockFd_);
+  if (locked_) platform::removeFile(lockPath_);
+  locked_ = false;
+  if (holding_) platform::releaseTermination();
+  holding_ = false;
 }
 
 Failure findSetFile(const std::string& directory, SetFile& file) {
@@ -136,152 +140,152 @@ Failure findSetFile(const std::string& directory, SetFile& file) {
   }
   std::vector<std::string> matches;
   for (const std::string& name : entries) {
-    if (sameIgnoringAsciiCase(name, kFileName)) matches.push_back(name);
+    if (sameIgnoringAsciiCase(name, core::kSetFileName)) matches.push_back(name);
   }
   std::sort(matches.begin(), matches.end());
   if (matches.size() != 1) {
     Failure f = fail(matches.empty() ? Problem::Missing : Problem::Ambiguous, 0,
-                     platform::joinPath(directory, kFileName));
+                     platform::joinPath(directory, core::kSetFileName));
     f.names = matches;
     if (platform::resolve(dir, f.where) != 0) f.where = dir;
     return f;
   }
 
-  file.shown = platform::joinPath(directory, matches[0]);
+  file.shown_ = platform::joinPath(directory, matches[0]);
   bool isLink = false;
-  if (const int e = platform::inspect(file.shown, file.info, isLink); e != 0) {
-    return fail(e == ENOENT ? Problem::DanglingLink : Problem::CannotOpen, e, file.shown);
+  if (const int e = platform::inspect(file.shown_, file.info_, isLink); e != 0) {
+    return fail(e == ENOENT ? Problem::DanglingLink : Problem::CannotOpen, e, file.shown_);
   }
-  if (file.info.kind != FileKind::Regular) return notRegular(file.shown, file.info.kind);
+  if (file.info_.kind != FileKind::Regular) return notRegular(file.shown_, file.info_.kind);
   // A link stays a link: the new bytes replace the file it points to.
-  file.path = file.shown;
+  file.path_ = file.shown_;
   if (isLink) {
-    if (const int e = platform::resolve(file.shown, file.path); e != 0) {
-      return fail(Problem::CannotOpen, e, file.shown);
+    if (const int e = platform::resolve(file.shown_, file.path_); e != 0) {
+      return fail(Problem::CannotOpen, e, file.shown_);
     }
   }
-  file.home = isLink ? platform::parentOf(file.path) : dir;
-  file.lockPath = file.path + ".lock";
-  file.lockShown = isLink ? file.lockPath : file.shown + ".lock";
+  file.home_ = isLink ? platform::parentOf(file.path_) : dir;
+  file.lockPath_ = file.path_ + ".lock";
+  file.lockShown_ = isLink ? file.lockPath_ : file.shown_ + ".lock";
   return {};
 }
 
-namespace {
-
-// The new file is written beside the old one, which stays until the
-// rename: the disk must hold it whole, in whole blocks.
-Failure checkRoom(const SetFile& file) {
-  std::uint64_t available = 0, blockSize = 0;
-  // A file system that does not tell is left to the write to find out.
-  if (platform::freeSpace(file.home, available, blockSize) != 0 || blockSize == 0) return {};
-  const std::uint64_t size = file.info.size > kImageSize ? file.info.size : kImageSize;
-  const std::uint64_t needed = (size + blockSize - 1) / blockSize * blockSize;
-  if (needed <= available) return {};
-  Failure f = fail(Problem::NoRoom, 0, file.shown);
-  f.needed = needed;
-  f.available = available;
-  return f;
-}
-
-// The checks of checkSetFile on a file that was found.
-Failure checkFound(const SetFile& file, Intent intent) {
-  if (const int e = platform::checkAccess(file.path, false); e != 0) {
-    return fail(e == EACCES ? Problem::NotReadable : Problem::CannotOpen, e, file.shown);
-  }
-  if (intent == Intent::Read) return {};
-  if (const int e = platform::checkAccess(file.path, true); e != 0) {
-    return fail(Problem::ReadOnly, e, file.shown);
-  }
-  if (!platform::canKeepOwner(file.info)) {
-    Failure f = fail(Problem::NotOwner, EPERM, file.shown);
-    f.id = file.info.uid;
+// ... and the checks.
+struct Checks {
+  // The new file is written beside the old one, which stays until the
+  // rename: the disk must hold it whole, in whole blocks.
+  static Failure checkRoom(const SetFile& file) {
+    std::uint64_t available = 0, blockSize = 0;
+    // A file system that does not tell is left to the write to find out.
+    if (platform::freeSpace(file.home_, available, blockSize) != 0 || blockSize == 0) return {};
+    const std::uint64_t size = file.info_.size > kImageSize ? file.info_.size : kImageSize;
+    const std::uint64_t needed = (size + blockSize - 1) / blockSize * blockSize;
+    if (needed <= available) return {};
+    Failure f = fail(Problem::NoRoom, 0, file.shown_);
+    f.needed = needed;
+    f.available = available;
     return f;
   }
-  if (const int e = platform::checkFolderWritable(file.home); e != 0) {
-    Failure f = fail(Problem::FolderNotWritable, e, file.shown);
-    f.where = file.home;
-    return f;
-  }
-  if (lockLeftOver(file)) return fail(Problem::LockExists, EEXIST, file.lockShown);
-  return checkRoom(file);
-}
 
-}  // namespace
+  // The checks of checkSetFile on a file that was found.
+  static Failure checkFound(const SetFile& file, Intent intent) {
+    if (const int e = platform::checkAccess(file.path_, false); e != 0) {
+      return fail(e == EACCES ? Problem::NotReadable : Problem::CannotOpen, e, file.shown_);
+    }
+    if (intent == Intent::Read) return {};
+    if (const int e = platform::checkAccess(file.path_, true); e != 0) {
+      return fail(Problem::ReadOnly, e, file.shown_);
+    }
+    if (!platform::canKeepOwner(file.info_)) {
+      Failure f = fail(Problem::NotOwner, EPERM, file.shown_);
+      f.id = file.info_.uid;
+      return f;
+    }
+    if (const int e = platform::checkFolderWritable(file.home_); e != 0) {
+      Failure f = fail(Problem::FolderNotWritable, e, file.shown_);
+      f.where = file.home_;
+      return f;
+    }
+    if (lockLeftOver(file)) return fail(Problem::LockExists, EEXIST, file.lockShown_);
+    return checkRoom(file);
+  }
+
+};
 
 Failure checkSetFile(const std::string& directory, Intent intent) {
   SetFile file;
   if (Failure f = findSetFile(directory, file); !f.ok()) return f;
-  return checkFound(file, intent);
+  return Checks::checkFound(file, intent);
 }
 
 bool lockLeftOver(const SetFile& file) {
-  return platform::exists(file.lockPath);
+  return platform::exists(file.lockPath_);
 }
 
 Failure openSetFile(const std::string& directory, SetFile& file, Intent intent) {
   if (Failure f = findSetFile(directory, file); !f.ok()) return f;
-  if (Failure f = checkFound(file, intent); !f.ok()) return f;
-  return openBytes(file);
+  if (Failure f = Checks::checkFound(file, intent); !f.ok()) return f;
+  return Access::openBytes(file);
 }
 
 Failure lockSetFile(SetFile& file) {
-  if (!file.holding) platform::holdTermination();
-  file.holding = true;
-  if (const int e = platform::createExclusive(file.lockPath, file.lockFd); e != 0) {
-    return fail(e == EEXIST ? Problem::LockExists : Problem::CannotLock, e, file.lockShown);
+  if (!file.holding_) platform::holdTermination();
+  file.holding_ = true;
+  if (const int e = platform::createExclusive(file.lockPath_, file.lockFd_); e != 0) {
+    return fail(e == EEXIST ? Problem::LockExists : Problem::CannotLock, e, file.lockShown_);
   }
-  file.locked = true;
+  file.locked_ = true;
   // Another conversion may have replaced the file since it was opened; what
   // the lock guards is the file as it is now.
-  return openBytes(file);
+  return Access::openBytes(file);
 }
 
 Failure loadSetFile(SetFile& file, SetFileImage& image) {
   std::size_t got = 0;
-  if (const int e = platform::readAt(file.fd, 0, image.bytes, kImageSize, got); e != 0) {
-    return fail(Problem::ReadFailed, e, file.shown);
+  if (const int e = platform::readAt(file.fd_, 0, image.bytes, kImageSize, got); e != 0) {
+    return fail(Problem::ReadFailed, e, file.shown_);
   }
   std::memset(image.bytes + got, 0, kImageSize - got);
-  file.length = got;
+  file.length_ = got;
   return {};
 }
 
 Failure storeSetFile(SetFile& file, const SetFileImage& image) {
-  if (const int e = platform::writeAt(file.lockFd, 0, image.bytes, kImageSize); e != 0) {
-    return fail(Problem::WriteFailed, e, file.lockShown);
+  if (const int e = platform::writeAt(file.lockFd_, 0, image.bytes, kImageSize); e != 0) {
+    return fail(Problem::WriteFailed, e, file.lockShown_);
   }
   std::uint64_t length = kImageSize;
-  if (Failure f = copyTail(file, length); !f.ok()) return f;
-  if (const int e = platform::setLength(file.lockFd, length); e != 0) {
-    return fail(Problem::LengthFailed, e, file.lockShown);
+  if (Failure f = Access::copyTail(file, length); !f.ok()) return f;
+  if (const int e = platform::setLength(file.lockFd_, length); e != 0) {
+    return fail(Problem::LengthFailed, e, file.lockShown_);
   }
   bool groupKept = true;
-  if (const int e = platform::copyOwner(file.lockFd, file.info, groupKept); e != 0) {
-    Failure f = fail(Problem::OwnerFailed, e, file.lockShown);
-    f.id = file.info.uid;
+  if (const int e = platform::copyOwner(file.lockFd_, file.info_, groupKept); e != 0) {
+    Failure f = fail(Problem::OwnerFailed, e, file.lockShown_);
+    f.id = file.info_.uid;
     return f;
   }
-  if (const int e = platform::copyMode(file.lockFd, file.info); e != 0) {
-    return fail(Problem::ModeFailed, e, file.lockShown);
+  if (const int e = platform::copyMode(file.lockFd_, file.info_); e != 0) {
+    return fail(Problem::ModeFailed, e, file.lockShown_);
   }
-  if (const int e = platform::syncFile(file.lockFd); e != 0) {
-    return fail(Problem::SyncFailed, e, file.lockShown);
+  if (const int e = platform::syncFile(file.lockFd_); e != 0) {
+    return fail(Problem::SyncFailed, e, file.lockShown_);
   }
-  if (const int e = platform::closeFile(file.lockFd); e != 0) {
-    return fail(Problem::WriteFailed, e, file.lockShown);
+  if (const int e = platform::closeFile(file.lockFd_); e != 0) {
+    return fail(Problem::WriteFailed, e, file.lockShown_);
   }
   // Done with the old bytes; some systems will not replace a file held open.
-  platform::closeFile(file.fd);
-  if (const int e = platform::replaceFile(file.lockPath, file.path); e != 0) {
-    return fail(Problem::RenameFailed, e, file.shown);
+  platform::closeFile(file.fd_);
+  if (const int e = platform::replaceFile(file.lockPath_, file.path_); e != 0) {
+    return fail(Problem::RenameFailed, e, file.shown_);
   }
-  file.locked = false;
-  if (const int e = platform::syncDirectory(file.home); e != 0) {
-    return fail(Problem::NotDurable, e, file.shown);
+  file.locked_ = false;
+  if (const int e = platform::syncDirectory(file.home_); e != 0) {
+    return fail(Problem::NotDurable, e, file.shown_);
   }
   if (!groupKept) {
-    Failure f = fail(Problem::GroupNotKept, EPERM, file.shown);
-    f.id = file.info.gid;
+    Failure f = fail(Problem::GroupNotKept, EPERM, file.shown_);
+    f.id = file.info_.gid;
     return f;
   }
   return {};

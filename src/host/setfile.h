@@ -15,12 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "core/names.h"
 #include "engine/patch.h"
 #include "host/platform/files.h"
 
 namespace setfile {
-
-inline constexpr char kFileName[] = "123.SET";
 
 // The first 32,768 bytes of 123.SET; zero where the file is shorter.
 struct SetFileImage {
@@ -73,6 +72,12 @@ struct Failure {
   }
 };
 
+class SetFile;
+
+// What a run will do with the file, for the checks before it starts.
+enum class Intent { Read, Change };
+
+// 123.SET as found, and what a run holds open of it.
 class SetFile {
  public:
   SetFile() = default;
@@ -82,24 +87,36 @@ class SetFile {
   SetFile& operator=(const SetFile&) = delete;
   ~SetFile();
 
-  std::string shown;  // 123.SET as found, for messages
-  std::string path;   // the file that holds the bytes (links followed)
-  std::string home;   // the directory that holds `path`
-  std::string lockPath;
-  std::string lockShown;
-  platform::FileInfo info;
-  std::size_t length = 0;  // bytes loaded: less than the image only at end of file
-  platform::Fd fd = platform::kNoFd;
-  platform::Fd lockFd = platform::kNoFd;
-  bool locked = false;   // the lock file is ours and still exists
-  bool holding = false;  // termination signals are held
+  // 123.SET as found, and its lock file, as messages name them.
+  const std::string& shown() const { return shown_; }
+  const std::string& lockShown() const { return lockShown_; }
+  // Bytes loaded: less than the image only at the end of the file.
+  std::size_t length() const { return length_; }
 
  private:
-  void release();
-};
+  friend Failure findSetFile(const std::string& directory, SetFile& file);
+  friend Failure openSetFile(const std::string& directory, SetFile& file, Intent intent);
+  friend Failure lockSetFile(SetFile& file);
+  friend Failure loadSetFile(SetFile& file, SetFileImage& image);
+  friend Failure storeSetFile(SetFile& file, const SetFileImage& image);
+  friend bool lockLeftOver(const SetFile& file);
+  friend struct Access;  // the helpers in setfile.cc
+  friend struct Checks;
 
-// What a run will do with the file, for the checks before it starts.
-enum class Intent { Read, Change };
+  void release();
+
+  std::string shown_;
+  std::string path_;  // the file that holds the bytes (links followed)
+  std::string home_;  // the directory that holds `path_`
+  std::string lockPath_;
+  std::string lockShown_;
+  platform::FileInfo info_;
+  std::size_t length_ = 0;
+  platform::Fd fd_ = platform::kNoFd;
+  platform::Fd lockFd_ = platform::kNoFd;
+  bool locked_ = false;   // the lock file is ours and still exists
+  bool holding_ = false;  // termination signals are held
+};
 
 // Finds the single entry of `directory` named 123.SET in any letter case: a
 // regular file or a link to one. Opens nothing.

@@ -160,7 +160,7 @@ TEST(SetFile, FindsTheOneNameInAnyCase) {
 
     EXPECT_EQ(f.problem, c.problem) << (c.names.empty() ? "(none)" : c.names[0]);
     if (f.ok()) {
-      EXPECT_EQ(file.shown, dir / c.names[0]);
+      EXPECT_EQ(file.shown(), dir / c.names[0]);
     }
   }
 }

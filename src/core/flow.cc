@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+#include "core/flow.h"
+
+#include "core/dialogue.h"
+#include "core/report.h"
+#include "engine/survey.h"
+
+namespace core {
+namespace {
+
+// Renders a message and hands it to the program.
+template <class Render>
+void say(const Voice& voice, Said kind, Render render) {
+  TextBuffer<512> reason;
+  render(reason);
+  if (voice.say != nullptr) voice.say(voice.context, kind, reason.data(), reason.size());
+}
+
+Holds holdsOf(const patch::Assessment& a, bool empty) {
+  if (empty) return Holds::Empty;
+  switch (a.verdict) {
+    case patch::Verdict::Ready:
+      return Holds::Ready;
+    case patch::Verdict::Converted:
+      return Holds::Converted;
+    case patch::Verdict::Mixed:
+      return Holds::Mixed;
+    case patch::Verdict::NoDrivers:
+      break;
+  }
+  return Holds::NoDrivers;
+}
+
+Outcome check(patch::ConstImage image, const Loaded& loaded, const Voice& voice, Sink& out) {
+  CheckFacts facts;
+  facts.survey = patch::surveyImage(image);
+  facts.empty = loaded.empty;
+  facts.noteAbout = loaded.noteAbout;
+  facts.note = loaded.note;
+  checkReport(out, voice.shown, facts);
+  Outcome outcome;
+  outcome.holds = holdsOf(patch::assess(facts.survey), loaded.empty);
+  return outcome;
+}
+
+}  // namespace
+
+Outcome runRequest(patch::Image image, const Request& request, const Loaded& loaded,
+                   const Voice& voice, Sink& out) {
+  if (request.task == Task::Check) return check(image, loaded, voice, out);
+
+  Outcome outcome;
+  const bool convert = request.task == Task::Convert;
+  patch::PatchReport report;
+  if (convert) {
+    outcome.format = request.format;
+    report = patch::applyPatchSet(image, request.format);
+  } else {
+    const patch::UndoChoice choice = patch::undoImage(image);
+    if (choice.format == 0) {
+      say(voice, Said::Refusal, [&](Sink& s) { undoRefusal(s, choice); });
+      outcome.status = kExitNothing;
+      return outcome;
+    }
+    outcome.format = choice.format;
+    report = choice.report;
+  }
+  const bool changed = patch::changedAnything(image, report);
+  outcome.status = changed ? kExitDone : kExitNothing;
+
+  if (request.preview) {
+    changeReport(out, voice.shown, convert ? Change::Convert : Change::Undo, outcome.format, image,
+                 report, voice.colour);
+    patch::undoRun(image, report);
+    return outcome;
+  }
+  if (!changed) {
+    // Nothing changed, so the image is as the file holds it.
+    if (convert) {
+      const patch::Assessment a = patch::assess(patch::surveyImage(image));
+      say(voice, Said::Refusal,
+          [&](Sink& s) { nothingToConvert(s, loaded.empty, a, voice.undoAdvice); });
+    } else {
+      say(voice, Said::Refusal,
+          [](Sink& s) { s.put("nothing to undo: no converted place was found"); });
+    }
+    return outcome;
+  }
+  if (convert) {
+    outcome.missing = patch::missingPlaces(report);
+    if (outcome.missing != 0) {
+      say(voice, Said::Warning, [&](Sink& s) { missingWarning(s, outcome.missing); });
+    }
+  }
+  outcome.store = true;
+  return outcome;
+}
+
+void finish(Sink& out, const Voice& voice, const Request& request, const Outcome& outcome) {
+  if (request.task == Task::Convert) {
+    out.put(kSuccessText, shownLength(kSuccessText));
+  } else {
+    turnedBack(out, voice.shown, outcome.format);
+  }
+}
+
+}  // namespace core

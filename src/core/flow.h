@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// One run over a loaded 123.SET image, for every program: it decides what
+// the request comes to, changes the image or leaves it as it was, and
+// renders every line the user sees. The program loads the image, stores it
+// when the outcome says so, and keeps only its own way of saying things
+// (the Voice): the file's name, how it turns a file back, where a message
+// goes.
+#ifndef TRELVAN_CORE_FLOW_H_
+#define TRELVAN_CORE_FLOW_H_
+
+#include <cstddef>
+
+#include "core/names.h"
+#include "core/sink.h"
+#include "core/status.h"
+#include "engine/patch.h"
+
+namespace core {
+
+enum class Task { Check, Convert, Undo };
+
+struct Request {
+  Task task = Task::Check;
+  int format = 0;        // with Convert: 1 to 6
+  bool preview = false;  // with Convert or Undo: show what would change; change nothing
+};
+
+// What the program knows of the file beyond the image.
+struct Loaded {
+  bool empty = false;  // the file has no bytes at all
+  // With Check: a file that a stopped run left beside it, and what it is.
+  const char* noteAbout = nullptr;
+  const char* note = nullptr;
+};
+
+// What a file holds, in one word.
+enum class Holds { Ready, Converted, Mixed, NoDrivers, Empty };
+
+// True when a file that holds this can be offered a turning back.
+constexpr bool mayTurnBack(Holds holds) {
+  return holds == Holds::Converted || holds == Holds::Mixed;
+}
+
+enum class Said { Refusal, Warning };
+
+// How a program says the things that differ between programs.
+struct Voice {
+  const char* shown = kSetFileName;  // the file as its lines name it
+  // How this program turns a converted file back, after "converted to
+  // format 2 already; ": "run 'trelvan --undo' first".
+  const char* undoAdvice = "";
+  bool colour = false;  // the preview marks changed bytes in colour, not carets
+  // A message about the file: the reason alone, without an end of line.
+  // The program puts its own name and the file's in front of it.
+  void (*say)(void* context, Said kind, const char* reason, std::size_t length) = nullptr;
+  void* context = nullptr;
+};
+
+struct Outcome {
+  int status = kExitDone;
+  // The image holds the new bytes: store them, then call finish. Otherwise
+  // the image is as it was loaded.
+  bool store = false;
+  int format = 0;                // converted to, or turned back from
+  Holds holds = Holds::Ready;    // with Check
+  unsigned missing = 0;          // with Convert: places left as they were (slot bits)
+};
+
+// Runs `request` over `image`: its report, preview or success-to-be on
+// `out`, every refusal and warning through `voice.say`.
+Outcome runRequest(patch::Image image, const Request& request, const Loaded& loaded,
+                   const Voice& voice, Sink& out);
+
+// Once the new bytes are stored: " Installed Successfully" (the dialogue's
+// own text, CR LF and all), or the line that says the file was turned back.
+void finish(Sink& out, const Voice& voice, const Request& request, const Outcome& outcome);
+
+}  // namespace core
+
+#endif  // TRELVAN_CORE_FLOW_H_
