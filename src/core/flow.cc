@@ -8,12 +8,12 @@
 namespace core {
 namespace {
 
-// Renders a message and hands it to the program.
-template <class Render>
-void say(const Voice& voice, Said kind, Render render) {
-  TextBuffer<512> reason;
-  render(reason);
-  if (voice.say != nullptr) voice.say(voice.context, kind, reason.data(), reason.size());
+Sink& begin(const Voice& voice, Said kind) {
+  return voice.begin(voice.context, kind);
+}
+
+void end(const Voice& voice) {
+  voice.end(voice.context);
 }
 
 Holds holdsOf(const patch::Assessment& a, bool empty) {
@@ -58,7 +58,8 @@ Outcome runRequest(patch::Image image, const Request& request, const Loaded& loa
   } else {
     const patch::UndoChoice choice = patch::undoImage(image);
     if (choice.format == 0) {
-      say(voice, Said::Refusal, [&](Sink& s) { undoRefusal(s, choice); });
+      undoRefusal(begin(voice, Said::Refusal), choice);
+      end(voice);
       outcome.status = kExitNothing;
       return outcome;
     }
@@ -76,20 +77,21 @@ Outcome runRequest(patch::Image image, const Request& request, const Loaded& loa
   }
   if (!changed) {
     // Nothing changed, so the image is as the file holds it.
+    Sink& reason = begin(voice, Said::Refusal);
     if (convert) {
-      const patch::Assessment a = patch::assess(patch::surveyImage(image));
-      say(voice, Said::Refusal,
-          [&](Sink& s) { nothingToConvert(s, loaded.empty, a, voice.undoAdvice); });
+      nothingToConvert(reason, loaded.empty, patch::assess(patch::surveyImage(image)),
+                       voice.undoAdvice);
     } else {
-      say(voice, Said::Refusal,
-          [](Sink& s) { s.put("nothing to undo: no converted place was found"); });
+      reason.put("nothing to undo: no converted place was found");
     }
+    end(voice);
     return outcome;
   }
   if (convert) {
     outcome.missing = patch::missingPlaces(report);
     if (outcome.missing != 0) {
-      say(voice, Said::Warning, [&](Sink& s) { missingWarning(s, outcome.missing); });
+      missingWarning(begin(voice, Said::Warning), outcome.missing);
+      end(voice);
     }
   }
   outcome.store = true;

@@ -8,8 +8,6 @@
 #ifndef TRELVAN_CORE_FLOW_H_
 #define TRELVAN_CORE_FLOW_H_
 
-#include <cstddef>
-
 #include "core/names.h"
 #include "core/sink.h"
 #include "core/status.h"
@@ -50,9 +48,11 @@ struct Voice {
   // format 2 already; ": "run 'trelvan --undo' first".
   const char* undoAdvice = "";
   bool colour = false;  // the preview marks changed bytes in colour, not carets
-  // A message about the file: the reason alone, without an end of line.
-  // The program puts its own name and the file's in front of it.
-  void (*say)(void* context, Said kind, const char* reason, std::size_t length) = nullptr;
+  // A message about the file: begin gives the sink that its reason goes
+  // into, the program's name and the file's already put there; end sends
+  // it. The reason has no end of line.
+  Sink& (*begin)(void* context, Said kind) = nullptr;
+  void (*end)(void* context) = nullptr;
   void* context = nullptr;
 };
 

@@ -14,10 +14,25 @@ inline constexpr Handle kStandardInput = 0;
 inline constexpr Handle kStandardOutput = 1;
 inline constexpr Handle kStandardError = 2;
 
-// DOS's error codes that the program tells apart.
+// DOS's error codes (extended error codes, function 59h) that the program
+// names.
 inline constexpr std::uint16_t kFileNotFound = 2;
+inline constexpr std::uint16_t kPathNotFound = 3;
+inline constexpr std::uint16_t kTooManyOpenFiles = 4;
 inline constexpr std::uint16_t kAccessDenied = 5;
+inline constexpr std::uint16_t kInvalidHandle = 6;
+inline constexpr std::uint16_t kInvalidDrive = 15;
+inline constexpr std::uint16_t kNoMoreFiles = 18;  // a search found nothing (more)
+inline constexpr std::uint16_t kWriteProtected = 19;
+inline constexpr std::uint16_t kDriveNotReady = 21;
+inline constexpr std::uint16_t kWriteFault = 29;
+inline constexpr std::uint16_t kReadFault = 30;
+inline constexpr std::uint16_t kGeneralFailure = 31;
+inline constexpr std::uint16_t kSharingViolation = 32;
+inline constexpr std::uint16_t kLockViolation = 33;
+inline constexpr std::uint16_t kDiskFullError = 39;
 inline constexpr std::uint16_t kFileExists = 80;
+inline constexpr std::uint16_t kCannotMakeEntry = 82;
 // Ours: a write that DOS took only in part, which means the disk is full.
 inline constexpr std::uint16_t kDiskFull = 0x100;
 

@@ -6,15 +6,15 @@
 #include <cstdint>
 
 #include "core/dialogue.h"
+#include "core/flow.h"
 #include "core/options.h"
 #include "core/report.h"
 #include "core/sink.h"
 #include "core/status.h"
 #include "core/wrap.h"
-#include "engine/patch.h"
-#include "engine/survey.h"
 #include "dos/dos.h"
 #include "dos/setfile.h"
+#include "engine/patch.h"
 
 #ifndef TRELVAN_VERSION
 #define TRELVAN_VERSION "unknown"
@@ -30,7 +30,6 @@ using core::kExitNothing;
 using core::kExitUsage;
 using setfile::DosFailure;
 using setfile::DosIntent;
-using setfile::kDosSetName;
 
 constexpr char kHelp[] =
     "TRELVAN " TRELVAN_VERSION
@@ -65,6 +64,10 @@ patch::Image view() {
 // The cursor is just after an echoed key, not at the start of a line.
 bool afterKey = false;
 
+// The last byte written, to tell a "\n" that ends a line from one that
+// ends a CR LF already.
+char lastWritten = '\0';
+
 // Writes to standard output (no context) or standard error, each "\n" as
 // CR LF.
 void toHandle(void* context, const char* data, std::size_t length) {
@@ -72,10 +75,13 @@ void toHandle(void* context, const char* data, std::size_t length) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= length; ++i) {
     if (i < length && data[i] != '\n') continue;
+    const char before = i > start ? data[i - 1] : lastWritten;
     if (i > start) dos::write(handle, data + start, static_cast<std::uint16_t>(i - start));
-    if (i < length) dos::write(handle, "\r\n", 2);
+    if (i < length && before != '\r') dos::write(handle, "\r\n", 2);
+    if (i < length && before == '\r') dos::write(handle, "\n", 1);
     start = i + 1;
   }
+  if (length > 0) lastWritten = data[length - 1];
 }
 
 char outputBuffer[256];
@@ -144,9 +150,8 @@ int failed(const DosFailure& f) {
 // The switches: /C, /N, /U, /F:n, /T and /?, in either case, apart or
 // run together (/N/F:2).
 struct Switches {
-  unsigned set = 0;
+  unsigned set = 0;  // core::Switch bits
   int format = 0;
-  bool help = false;
 };
 
 bool isBlank(char c) {
@@ -172,8 +177,6 @@ char upper(char c) {
 int parseSwitches(Switches& s) {
   std::uint8_t length = 0;
   const char* tail = dos::commandTail(length);
-  // The switches' letters, in the order of their bits.
-  constexpr char kLetters[] = "FNCUT";
   std::uint8_t at = 0;
   while (at < length) {
     if (isBlank(tail[at])) {
@@ -187,13 +190,9 @@ int parseSwitches(Switches& s) {
     const auto n = static_cast<std::uint8_t>(end - at);
     at = end;
     const char letter = n >= 2 && word[0] == '/' ? upper(word[1]) : '\0';
-    if (n == 2 && letter == '?') {
-      s.help = true;
-      continue;
-    }
     unsigned bit = 0;
-    for (int i = 0; kLetters[i] != '\0'; ++i) {
-      if (letter == kLetters[i]) bit = 1u << i;
+    for (const core::Spelling& spelling : core::kSpellings) {
+      if (letter != '\0' && letter == spelling.letter) bit = spelling.bit;
     }
     const bool withFormat = bit == core::kFormatSwitch;
     if (withFormat && n == 4 && word[2] == ':' && patch::isFormat(word[3] - '0')) {
@@ -206,147 +205,107 @@ int parseSwitches(Switches& s) {
   }
   if (const core::Conflict c = core::conflictIn(s.set); c.first != 0) {
     char pair[] = "/x and /x";
-    for (int i = 0; kLetters[i] != '\0'; ++i) {
-      if (c.first == 1u << i) pair[1] = kLetters[i];
-      if (c.second == 1u << i) pair[8] = kLetters[i];
+    for (const core::Spelling& spelling : core::kSpellings) {
+      if (c.first == spelling.bit) pair[1] = spelling.letter;
+      if (c.second == spelling.bit) pair[8] = spelling.letter;
     }
     return refuse("", pair, sizeof pair - 1, " do not go together");
   }
   return -1;
 }
 
-// Reads one key, unless standard input is a file that has ended: then
-// says so and returns false. At the keyboard a key without a character
-// (00h or E0h, then its scan code) is one key, `single` false, and Ctrl-C
-// stops the program where DOS hands it over as 03h.
-bool readKey(std::uint8_t& key, bool& single) {
-  single = true;
+// Reads one key and says what it was. From a file or a device that is not
+// the console each byte is a key, echoed by DOS; where the file has ended
+// there is none. At the keyboard a key without a character (00h or E0h,
+// then its scan code) is one key, and Ctrl-C, which DOS hands over as 03h,
+// stops the dialogue.
+core::Input readKey(std::uint8_t& key) {
   if (!dos::inputIsConsole()) {
-    if (dos::inputEnded()) {
-      complain(nullptr, "no format was chosen: the input ended; 123.SET was not opened");
-      return false;
-    }
+    if (dos::inputEnded()) return core::Input::End;
     key = dos::readKeyWithEcho();
     afterKey = true;
-    return true;
+    return core::Input::Key;
   }
   key = dos::readKeyQuietly();
-  if (key == 0x03) {
-    output().flush();
-    const char* text = dos::kStoppedText;
-    std::uint16_t n = 0;
-    while (text[n] != '\0') ++n;
-    dos::write(dos::kStandardError, text, n);
-    dos::exit(kExitFailed);
-  }
+  if (key == 0x03) return core::Input::Break;
   if (key == 0x00 || key == 0xE0) {
     dos::readKeyQuietly();
-    single = false;
-    return true;
+    return core::Input::KeyWithoutCharacter;
   }
   dos::showCharacter(static_cast<char>(key));
   afterKey = true;
-  return true;
+  return core::Input::Key;
 }
 
+// The checklist and the menu: the format chosen, or 0 after saying why
+// there is none.
 int askScreenFormat() {
-  for (;;) {
-    dos::showText(core::kMenuText);
+  core::Dialogue dialogue;
+  while (const char* text = core::promptOf(dialogue)) {
+    dos::showText(text);
     afterKey = false;
     std::uint8_t key = 0;
-    bool single = true;
-    if (!readKey(key, single)) return 0;
-    if (!single) continue;
-    if (const int format = core::formatOfKey(key); format != 0) return format;
+    const core::Input input = readKey(key);
+    core::feed(dialogue, input, key);
   }
+  if (dialogue.step == core::Step::Chosen) return dialogue.format;
+  Message out;
+  begin(out, nullptr);
+  core::whyNoFormat(out, dialogue);
+  send(out);
+  return 0;
 }
 
-DosIntent intentOf(const Switches& s) {
-  return (s.set & core::kDryRunSwitch) != 0 ? DosIntent::Read : DosIntent::Change;
+DosIntent intentOf(const core::Request& request) {
+  return request.task == core::Task::Check || request.preview ? DosIntent::Read
+                                                              : DosIntent::Change;
 }
 
-// Converts 123.SET to `format`, turns it back (Undo), or with /N shows what
-// either would change.
-int change(const Switches& s, core::Change what, int format) {
+// A message about 123.SET from the core.
+Message* aboutFile = nullptr;
+
+core::Sink& beginAboutFile(void*, core::Said) {
+  begin(*aboutFile, core::kSetFileName);
+  return *aboutFile;
+}
+
+void sendAboutFile(void*) {
+  send(*aboutFile);
+  aboutFile->clear();
+}
+
+// Runs `request` over 123.SET in the current directory: /C, a conversion,
+// /U, or with /N what either would change.
+int runOnFile(const core::Request& request) {
   setfile::DosSetFile file;
-  if (auto f = setfile::openDosSetFile(file, intentOf(s)); !f.ok()) return failed(f);
+  if (auto f = setfile::openDosSetFile(file, intentOf(request)); !f.ok()) return failed(f);
   if (auto f = setfile::loadDosSetFile(file, image); !f.ok()) return failed(f);
-  patch::PatchReport report;
-  if (what == core::Change::Convert) {
-    report = patch::applyPatchSet(view(), format);
-  } else {
-    const patch::UndoChoice choice = patch::undoImage(view());
-    if (choice.format == 0) {
-      {
-        Message out;
-        begin(out, kDosSetName);
-        core::undoRefusal(out, choice);
-        send(out);
-      }
-      return kExitNothing;
-    }
-    format = choice.format;
-    report = choice.report;
+  core::Loaded loaded;
+  loaded.empty = file.size == 0;
+  if (request.task == core::Task::Check) {
+    // What a stopped run left beside it.
+    const DosFailure left = setfile::leftoversBeside();
+    loaded.noteAbout = left.subject;
+    loaded.note = left.reason;
   }
-  const bool changed = patch::changedAnything(view(), report);
-  if ((s.set & core::kDryRunSwitch) != 0) {
-    if (afterKey) output().put('\n');
-    afterKey = false;
-    core::changeReport(output(), kDosSetName, what, format, view(), report, false);
-    return changed ? kExitDone : kExitNothing;
-  }
-  if (!changed) {
-    if (what == core::Change::Undo) {
-      complain(kDosSetName, "nothing to undo: no converted place was found");
-      return kExitNothing;
-    }
-    // What the file held: the image is as it was loaded.
-    const patch::Assessment a = patch::assess(patch::surveyImage(view()));
-    {
-      Message out;
-      begin(out, kDosSetName);
-      core::nothingToConvert(out, file.size == 0, a, "TRELVAN /U turns it back");
-      send(out);
-    }
-    return kExitNothing;
-  }
-  if (const unsigned missing = patch::missingPlaces(report);
-      missing != 0 && what == core::Change::Convert) {
-    {
-      Message out;
-      begin(out, kDosSetName);
-      core::missingWarning(out, missing);
-      send(out);
-    }
-  }
+  core::Voice voice;
+  voice.undoAdvice = "TRELVAN /U turns it back";
+  Message message;
+  aboutFile = &message;
+  voice.begin = beginAboutFile;
+  voice.end = sendAboutFile;
+  // The report starts below the echoed key.
+  if (request.preview && afterKey) output().put('\n');
+  afterKey = false;
+  const core::Outcome outcome = core::runRequest(view(), request, loaded, voice, output());
+  if (!outcome.store) return outcome.status;
   bool converted = false;
   if (auto f = setfile::storeDosSetFile(file, image, converted); !f.ok()) {
     failed(f);
     if (!converted) return kExitFailed;
   }
-  if (what == core::Change::Convert) {
-    dos::showText(core::kSuccessText);
-  } else {
-    core::turnedBack(output(), kDosSetName, format);
-  }
-  return kExitDone;
-}
-
-// /C: what 123.SET holds, and what a stopped run left beside it.
-int check() {
-  setfile::DosSetFile file;
-  if (auto f = setfile::openDosSetFile(file, DosIntent::Read); !f.ok()) return failed(f);
-  if (auto f = setfile::loadDosSetFile(file, image); !f.ok()) return failed(f);
-  core::CheckFacts facts;
-  facts.survey = patch::surveyImage(view());
-  facts.empty = file.size == 0;
-  const DosFailure left = setfile::leftoversBeside();
-  if (!left.ok()) {
-    facts.noteAbout = left.subject;
-    facts.note = left.reason;
-  }
-  core::checkReport(output(), kDosSetName, facts);
-  return kExitDone;
+  core::finish(output(), voice, request, outcome);
+  return outcome.status;
 }
 
 // /T: sets each format's video mode for a moment and reads back what the
@@ -382,8 +341,9 @@ int testDisplay() {
 int run() {
   Switches s;
   if (const int status = parseSwitches(s); status >= 0) return status;
+  const core::Mode mode = core::modeOf(s.set);
   // /? with any other switch is still a request for help.
-  if (s.help) {
+  if (mode == core::Mode::Help) {
     output().put(kHelp);
     return kExitDone;
   }
@@ -394,33 +354,19 @@ int run() {
   // Ctrl-C is let pass but at the prompts: a conversion finishes or fails
   // whole, with or without the dialogue.
   dos::catchBreak();
-  const core::Mode mode = core::modeOf(s.set);
-  switch (mode) {
-    case core::Mode::Test:
-      return testDisplay();
-    case core::Mode::Check:
-      return check();
-    case core::Mode::Convert:
-      return change(s, core::Change::Convert, s.format);
-    case core::Mode::Undo:
-      return change(s, core::Change::Undo, 0);
-    case core::Mode::Dialogue:
-      break;
-  }
+  if (mode == core::Mode::Test) return testDisplay();
+  core::Request request = core::requestOf(mode, s.set, s.format);
+  if (mode != core::Mode::Dialogue) return runOnFile(request);
   // A run that cannot succeed is refused before anything is asked; the
   // checks open nothing, and are made again once the format is chosen.
-  if (auto f = setfile::checkDosSetFile(intentOf(s)); !f.ok()) return failed(f);
+  if (auto f = setfile::checkDosSetFile(intentOf(request)); !f.ok()) return failed(f);
   dos::setCancellable(true);
-  dos::showText(core::kChecklistText);
-  std::uint8_t key = 0;
-  bool single = true;
-  if (!readKey(key, single)) return kExitFailed;
-  const int format = askScreenFormat();
+  request.format = askScreenFormat();
   // From here on, a Ctrl-C that DOS notices is let pass: the conversion
   // finishes or fails whole.
   dos::setCancellable(false);
-  if (format == 0) return kExitFailed;
-  return change(s, core::Change::Convert, format);
+  if (request.format == 0) return kExitFailed;
+  return runOnFile(request);
 }
 
 }  // namespace

@@ -29,18 +29,18 @@ DosFailure leftovers(bool setExists) {
   const bool newExists = exists(kDosNewName);
   const bool oldExists = exists(kDosOldName);
   if (!setExists && oldExists && newExists) {
-    return fail(kDosSetName,
+    return fail(core::kSetFileName,
                 "missing: a conversion was stopped halfway; 123SET.OLD holds 123.SET as it "
                 "was and 123SET.NEW the converted one; RENAME the one you want to 123.SET and "
                 "delete the other");
   }
   if (!setExists && oldExists) {
-    return fail(kDosSetName,
+    return fail(core::kSetFileName,
                 "missing: 123SET.OLD holds 123.SET as it was before a conversion that was "
                 "stopped; RENAME 123SET.OLD 123.SET and run TRELVAN again");
   }
   if (!setExists && newExists) {
-    return fail(kDosSetName,
+    return fail(core::kSetFileName,
                 "missing; 123SET.NEW, left by a stopped conversion, may be incomplete: delete "
                 "it, install 123.SET again with LOTUS INSTALL and run TRELVAN again");
   }
@@ -68,14 +68,13 @@ DosFailure leftovers(bool setExists) {
 DosFailure room(std::uint32_t size) {
   const std::uint32_t newSize = size > kImageSize ? size : kImageSize;
   std::uint32_t clusterBytes = 0, freeClusters = 0;
-  if (const std::uint16_t e = dos::freeSpace(clusterBytes, freeClusters); e != 0) {
-    return fail(kDosSetName, "cannot tell the disk's free space", e);
-  }
-  if (clusterBytes == 0) return {};
+  // A disk that does not tell is left to the store to find out; a failed
+  // write leaves 123.SET as it was.
+  if (dos::freeSpace(clusterBytes, freeClusters) != 0 || clusterBytes == 0) return {};
   const std::uint32_t clusters = (newSize + clusterBytes - 1) / clusterBytes;
   if (clusters <= freeClusters) return {};
   DosFailure f;
-  f.subject = kDosSetName;
+  f.subject = core::kSetFileName;
   f.needed = clusters * clusterBytes;
   f.available = freeClusters * clusterBytes;
   return f;
@@ -83,20 +82,20 @@ DosFailure room(std::uint32_t size) {
 
 // Finds 123.SET and checks it for `intent`.
 DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& size) {
-  const std::uint16_t error = dos::find(kDosSetName, attributes, size);
+  const std::uint16_t error = dos::find(core::kSetFileName, attributes, size);
   if (error != 0 && error != dos::kFileNotFound) {
-    return fail(kDosSetName, "cannot look it up", error);
+    return fail(core::kSetFileName, "cannot look it up", error);
   }
   if (error != 0 || intent == DosIntent::Change) {
     if (DosFailure f = leftovers(error == 0); !f.ok()) return f;
   }
-  if (error != 0) return fail(kDosSetName, "no such file in the current directory");
+  if (error != 0) return fail(core::kSetFileName, "no such file in the current directory");
   if ((attributes & (dos::kDirectory | dos::kVolumeLabel)) != 0) {
-    return fail(kDosSetName, "not a file: it is a directory");
+    return fail(core::kSetFileName, "not a file: it is a directory");
   }
   if (intent == DosIntent::Read) return {};
   if ((attributes & dos::kReadOnly) != 0) {
-    return fail(kDosSetName,
+    return fail(core::kSetFileName,
                 "read-only, so it cannot be converted; ATTRIB -R 123.SET allows the change");
   }
   return room(size);
@@ -122,8 +121,8 @@ DosFailure leftoversBeside() {
 
 DosFailure openDosSetFile(DosSetFile& file, DosIntent intent) {
   if (DosFailure f = inspect(intent, file.attributes, file.size); !f.ok()) return f;
-  if (const std::uint16_t e = dos::open(kDosSetName, false, file.handle); e != 0) {
-    return fail(kDosSetName, "cannot open", e);
+  if (const std::uint16_t e = dos::open(core::kSetFileName, false, file.handle); e != 0) {
+    return fail(core::kSetFileName, "cannot open", e);
   }
   file.open = true;
   return {};
@@ -132,7 +131,7 @@ DosFailure openDosSetFile(DosSetFile& file, DosIntent intent) {
 DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image) {
   std::uint16_t got = 0;
   if (const std::uint16_t e = dos::read(file.handle, image, kImageSize, got); e != 0) {
-    return fail(kDosSetName, "read failed", e);
+    return fail(core::kSetFileName, "read failed", e);
   }
   for (std::uint16_t i = got; i < kImageSize; ++i) image[i] = 0;
   return {};
@@ -154,12 +153,12 @@ DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& co
   }
   // The bytes after the drivers, as they are.
   if (const std::uint16_t e = dos::seek(file.handle, kImageSize); e != 0) {
-    return fail(kDosSetName, "seek failed; 123.SET is unchanged", e);
+    return fail(core::kSetFileName, "seek failed; 123.SET is unchanged", e);
   }
   for (;;) {
     std::uint16_t got = 0;
     if (const std::uint16_t e = dos::read(file.handle, chunk, kChunk, got); e != 0) {
-      return fail(kDosSetName, "read failed; 123.SET is unchanged", e);
+      return fail(core::kSetFileName, "read failed; 123.SET is unchanged", e);
     }
     if (got == 0) break;
     if (const std::uint16_t e = dos::write(file.newHandle, chunk, got); e != 0) {
@@ -177,23 +176,23 @@ DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& co
   file.open = false;
   dos::close(file.handle);
 
-  if (const std::uint16_t e = dos::rename(kDosSetName, kDosOldName); e != 0) {
+  if (const std::uint16_t e = dos::rename(core::kSetFileName, kDosOldName); e != 0) {
     file.newExists = false;
     if (dos::remove(kDosNewName) != 0) {
-      return fail(kDosSetName,
+      return fail(core::kSetFileName,
                   "cannot rename it to 123SET.OLD, so it is unchanged; 123SET.NEW, which holds "
                   "the converted file, was left: delete it",
                   e);
     }
-    return fail(kDosSetName, "cannot rename it to 123SET.OLD; 123.SET is unchanged", e);
+    return fail(core::kSetFileName, "cannot rename it to 123SET.OLD; 123.SET is unchanged", e);
   }
-  if (const std::uint16_t e = dos::rename(kDosNewName, kDosSetName); e != 0) {
-    if (dos::rename(kDosOldName, kDosSetName) == 0) {
+  if (const std::uint16_t e = dos::rename(kDosNewName, core::kSetFileName); e != 0) {
+    if (dos::rename(kDosOldName, core::kSetFileName) == 0) {
       return fail(kDosNewName, "cannot rename it to 123.SET; 123.SET is unchanged", e);
     }
     // Both are complete: leave them for the user rather than lose one.
     file.newExists = false;
-    return fail(kDosSetName,
+    return fail(core::kSetFileName,
                 "missing: 123SET.OLD holds 123.SET as it was and 123SET.NEW the converted one, "
                 "and neither could be renamed; RENAME the one you want to 123.SET",
                 e);
@@ -211,38 +210,38 @@ DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& co
 
 const char* dosErrorText(std::uint16_t error) {
   switch (error) {
-    case 2:
+    case dos::kFileNotFound:
       return "file not found";
-    case 3:
+    case dos::kPathNotFound:
       return "path not found";
-    case 4:
+    case dos::kTooManyOpenFiles:
       return "too many open files";
-    case 5:
+    case dos::kAccessDenied:
       return "access denied";
-    case 6:
+    case dos::kInvalidHandle:
       return "invalid handle";
-    case 15:
+    case dos::kInvalidDrive:
       return "invalid drive";
-    case 19:
+    case dos::kWriteProtected:
       return "disk write-protected";
-    case 21:
+    case dos::kDriveNotReady:
       return "drive not ready";
-    case 29:
+    case dos::kWriteFault:
       return "write fault";
-    case 30:
+    case dos::kReadFault:
       return "read fault";
-    case 31:
+    case dos::kGeneralFailure:
       return "general failure";
-    case 32:
+    case dos::kSharingViolation:
       return "sharing violation";
-    case 33:
+    case dos::kLockViolation:
       return "lock violation";
-    case 39:
+    case dos::kDiskFullError:
     case dos::kDiskFull:
       return "disk full";
-    case 80:
+    case dos::kFileExists:
       return "file exists";
-    case 82:
+    case dos::kCannotMakeEntry:
       return "cannot make a directory entry";
     default:
       return nullptr;

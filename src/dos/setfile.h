@@ -13,12 +13,12 @@
 
 #include <cstdint>
 
-#include "engine/patch.h"
+#include "core/names.h"
 #include "dos/dos.h"
+#include "engine/patch.h"
 
 namespace setfile {
 
-inline constexpr char kDosSetName[] = "123.SET";
 inline constexpr char kDosNewName[] = "123SET.NEW";
 inline constexpr char kDosOldName[] = "123SET.OLD";
 
@@ -60,7 +60,8 @@ struct DosSetFile {
 
 // Checks, without opening anything, for a missing 123.SET or one that is
 // not a file; to change it, also for a read-only 123.SET, for files left by
-// a stopped run and for a disk without room for the new file.
+// a stopped run and for a disk without room for the new file (where DOS
+// cannot tell the free space, the store finds out: 123.SET stays whole).
 DosFailure checkDosSetFile(DosIntent intent);
 
 // The files that a stopped run left beside 123.SET, which is there, and

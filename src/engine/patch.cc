@@ -51,67 +51,92 @@ constexpr PatchSlot makeSlot(int slot, const char* what) {
   return s;
 }
 
-// Placeholders in the templates for the format's mode and row count.
-constexpr int MM = 0x100;
-constexpr int RR = 0x101;
-// Slot 6's ninth to eleventh bytes differ between 25-row and other formats.
-constexpr int S6 = 0x102;
-
-constexpr int kTemplates[kSlotCount][kMaxPatternLength] = {
-    {0x80, 0x80, 0x00, 0x00, 0x00, 0x78, 0x78, 0x78, 0x78, 0x00, 0x00, 0x84, 0x00, RR, 0x00, 0x0F},
-    {0x26, 0x88, 0x05, 0x90, 0xB0, MM, 0x90, 0x32, 0xE4, 0xCD, 0x10, 0x58, 0x26, 0x88, 0x05, 0xC3},
-    {0x50, 0x00, 0x19, 0x00, MM, 0x00, 0x84, 0x00, RR, 0x00, MM, 0x00, 0x84, 0x00, RR, 0x00},
-    {0x50, 0x00, 0x19, 0x00, 0x03, 0x00, 0x50, 0x00, 0x19, 0x00, MM, 0x00, 0x84, 0x00, RR, 0x00},
-    {},  // slot 5 is filled in by buildSet
-    {0xC6, 0x02, 0xB8, 0x84, 0x00, 0x2E, 0xA3, 0x40, 0x00, 0x83, 0xC6,
-     0x02, S6,   S6,   S6,   0x2E, 0xA3, 0x42, 0x00, 0x2E, 0xC7},
-    {0xC7, 0x06, 0xA4, 0x00, 0x84, 0x00, 0x2E, 0xD1, 0x26, 0xA4, 0x00, 0xD1, 0xE2, 0x2E, 0x29,
-     0x16},
-    {0x49, 0x2E, 0xC7, 0x06, 0xA4, 0x00, 0xF8, 0xFE, 0xD1, 0xE2, 0x2E, 0x01, 0x16, 0xA4, 0x00,
-     0xD1},
-    {0xC7, 0x06, 0xA4, 0x00, 0x08, 0x01, 0x2E, 0x29, 0x16, 0xA4, 0x00, 0xB8, 0x84, 0x00, 0xF7,
-     0xE6},
-    {0xA4, 0x00, 0xF8, 0xFE, 0xD1, 0xE2, 0x2E, 0x01, 0x16, 0xA4, 0x00, 0xB8, 0x84, 0x00, 0xF7,
-     0xE6},
-    {0xE2, 0xF6, 0x1F, 0xCB, 0x2E, 0xA0, 0x87, 0x00, 0x32, 0xE4, 0xCD, 0x10, 0xCB, 0xE9, 0xE6,
-     0x07},
+// Where a replacement differs from its slot's pattern: at byte `at` of
+// slot `slot` (0-based) goes `value`, or the format's mode or row count.
+// Slot 6's row load becomes a constant only outside the 25-row formats,
+// and slot 5's second mode switch changes in format 5 alone.
+enum What : std::uint8_t {
+  kValue,
+  kMode,
+  kRows,
+  kTallValue,  // `value`, but for 25 rows
+  kTallRows,   // the row count, but for 25 rows
+  kFormat5Value,
 };
 
-// Format 5 loads the constant mode 50h at its second mode switch.
-constexpr std::uint8_t kSlot5Format5[16] = {0xAB, 0xE2, 0xF6, 0x1F, 0xCB, 0x2E, 0xB0, 0x50,
-                                            0x90, 0x32, 0xE4, 0xCD, 0x10, 0xCB, 0xE9, 0xE6};
+struct Edit {
+  std::uint8_t slot;
+  std::uint8_t at;
+  What what;
+  std::uint8_t value;
+};
+
+constexpr Edit kEdits[] = {
+    {0, 11, kValue, 0x84},       {0, 13, kRows, 0},
+    {1, 3, kValue, 0x90},        {1, 4, kValue, 0xB0},        {1, 5, kMode, 0},
+    {1, 6, kValue, 0x90},        {2, 4, kMode, 0},            {2, 6, kValue, 0x84},
+    {2, 8, kRows, 0},            {2, 10, kMode, 0},           {2, 12, kValue, 0x84},
+    {2, 14, kRows, 0},           {3, 10, kMode, 0},           {3, 12, kValue, 0x84},
+    {3, 14, kRows, 0},           {4, 6, kFormat5Value, 0xB0}, {4, 7, kFormat5Value, 0x50},
+    {4, 8, kFormat5Value, 0x90}, {5, 2, kValue, 0xB8},        {5, 3, kValue, 0x84},
+    {5, 4, kValue, 0x00},        {5, 12, kTallValue, 0xB8},   {5, 13, kTallRows, 0},
+    {5, 14, kTallValue, 0x00},   {6, 4, kValue, 0x84},        {7, 6, kValue, 0xF8},
+    {7, 7, kValue, 0xFE},        {8, 4, kValue, 0x08},        {8, 5, kValue, 0x01},
+    {8, 12, kValue, 0x84},       {9, 2, kValue, 0xF8},        {9, 3, kValue, 0xFE},
+    {9, 12, kValue, 0x84},       {10, 5, kValue, 0xA0},       {10, 6, kValue, 0x87},
+    {10, 7, kValue, 0x00},
+};
 
 constexpr ScreenFormat kFormatTable[kFormatCount] = {
     {"VGA/EGA", 132, 25, 0x23}, {"VGA/EGA", 132, 44, 0x22}, {"VGA/EGA", 132, 28, 0x24},
     {"Mono", 132, 44, 0x52},    {"Mono", 132, 25, 0x50},    {"Mono", 132, 28, 0x51},
 };
 
-constexpr PatchSet buildSet(int format) {
+// Built when first asked for rather than stored: TRELVAN.EXE keeps the
+// edits, not six sets.
+void buildSet(int format, PatchSet& set) {
   const ScreenFormat& f = kFormatTable[format - 1];
   const auto rows = static_cast<std::uint8_t>(f.rows);
-  // The 25-row formats keep the row load from the table; the others load RR.
-  const std::uint8_t rowLoad[3] = {static_cast<std::uint8_t>(f.rows == 25 ? 0x2E : 0xB8),
-                                   static_cast<std::uint8_t>(f.rows == 25 ? 0x8B : rows),
-                                   static_cast<std::uint8_t>(f.rows == 25 ? 0x04 : 0x00)};
-  PatchSet set{};
-  for (int slot = 0; slot < kSlotCount; ++slot) {
-    const int base = offsetOf(slot);
-    int s6 = 0;
-    for (int i = 0; i < kLength[slot]; ++i) {
-      std::uint8_t byte = 0;
-      if (slot == kFormat5Slot) {
-        byte = format == 5 ? kSlot5Format5[i] : kPatterns[kFormat5Slot][i];
-      } else {
-        const int t = kTemplates[slot][i];
-        byte = t == MM   ? f.mode
-               : t == RR ? rows
-               : t == S6 ? rowLoad[s6++]
-                         : static_cast<std::uint8_t>(t);
-      }
-      set.bytes[base + i] = byte;
+  const bool tall = f.rows != 25;
+  for (const PatchSlot& slot : kSlots) std::memcpy(set.bytes + slot.offset, slot.pattern, slot.length);
+  for (const Edit& e : kEdits) {
+    std::uint8_t& byte = set.bytes[kSlots[e.slot].offset + e.at];
+    switch (e.what) {
+      case kValue:
+        byte = e.value;
+        break;
+      case kMode:
+        byte = f.mode;
+        break;
+      case kRows:
+        byte = rows;
+        break;
+      case kTallValue:
+        if (tall) byte = e.value;
+        break;
+      case kTallRows:
+        if (tall) byte = rows;
+        break;
+      case kFormat5Value:
+        if (format == 5) byte = e.value;
+        break;
     }
   }
-  return set;
+}
+
+struct PatchSets {
+  PatchSet set[kFormatCount];
+};
+
+PatchSets buildSets() {
+  PatchSets sets;
+  for (int format = 1; format <= kFormatCount; ++format) buildSet(format, sets.set[format - 1]);
+  return sets;
+}
+
+const PatchSet& setOf(int format) {
+  static const PatchSets sets = buildSets();
+  return sets.set[format - 1];
 }
 
 static_assert(offsetOf(kSlotCount) == kPatchSetLength);
@@ -132,16 +157,13 @@ constinit const PatchSlot kSlots[kSlotCount] = {
     makeSlot(10, "constant mode 50h switch"),
 };
 
-constinit const PatchSet kPatchSets[kFormatCount] = {buildSet(1), buildSet(2), buildSet(3),
-                                                     buildSet(4), buildSet(5), buildSet(6)};
-
 constinit const ScreenFormat kFormats[kFormatCount] = {
     kFormatTable[0], kFormatTable[1], kFormatTable[2],
     kFormatTable[3], kFormatTable[4], kFormatTable[5],
 };
 
 std::span<const std::uint8_t> replacementFor(int format, int slot) {
-  return {kPatchSets[format - 1].bytes + kSlots[slot].offset, kSlots[slot].length};
+  return {setOf(format).bytes + kSlots[slot].offset, kSlots[slot].length};
 }
 
 std::span<const std::uint8_t> patternOf(int slot) {
@@ -165,7 +187,7 @@ std::int32_t replaceFirst(Image image, const PatchSlot& slot, const std::uint8_t
 
 PatchReport applyPatchSet(Image image, int format) {
   PatchReport report{};
-  const PatchSet& set = kPatchSets[format - 1];
+  const PatchSet& set = setOf(format);
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const PatchSlot& s = kSlots[slot];
     const std::int32_t at = findFirst(image, s.pattern, s.length);

@@ -49,8 +49,7 @@ struct ScreenFormat {
 
 // The slots in the order they are applied.
 extern const PatchSlot kSlots[kSlotCount];
-// kPatchSets[f - 1] and kFormats[f - 1] belong to format f.
-extern const PatchSet kPatchSets[kFormatCount];
+// kFormats[f - 1] is format f.
 extern const ScreenFormat kFormats[kFormatCount];
 
 // True when format is a number from 1 to 6.

@@ -51,6 +51,12 @@ setfile::Intent intentOf(const core::Request& request) {
                                                               : setfile::Intent::Change;
 }
 
+// A message about the file, as the core puts its reason.
+struct Said {
+  const std::string& about;
+  StringSink reason;
+};
+
 // Writes a report to standard output; false after saying why it could not.
 bool writeReport(const std::string& text) {
   if (text.empty() || platform::writeOutput(text)) return true;
@@ -87,9 +93,14 @@ int runOnFile(const std::string& directory, const core::Request& request) {
   voice.shown = file.shown().c_str();
   voice.undoAdvice = "run 'trelvan --undo' first";
   voice.colour = useColour();
-  voice.context = &file;
-  voice.say = [](void* context, core::Said, const char* reason, std::size_t length) {
-    complain(static_cast<setfile::SetFile*>(context)->shown(), std::string(reason, length));
+  Said said{file.shown(), {}};
+  voice.context = &said;
+  voice.begin = [](void* context, core::Said) -> core::Sink& {
+    return static_cast<Said*>(context)->reason;
+  };
+  voice.end = [](void* context) {
+    auto& s = *static_cast<Said*>(context);
+    complain(s.about, s.reason.take());
   };
   core::Outcome outcome;
   const std::string report = rendered([&](core::Sink& out) {
