@@ -43,6 +43,13 @@ constexpr std::size_t shownLength(const char (&)[N]) {
   return N - 2;
 }
 
+// The same for a text known only by its address.
+constexpr std::size_t shownLengthOf(const char* text) {
+  std::size_t n = 0;
+  while (text[n] != '$') ++n;
+  return n;
+}
+
 // The menu's key rule: the key's code less 30h, as a signed byte, must be 1
 // to 6, so exactly "1" to "6" choose a format. Returns the format, or 0 for
 // a refused key.

@@ -206,28 +206,20 @@ void changeReport(Sink& out, const char* shown, Change change, int format, patch
                              : " places would change; nothing written\n");
 }
 
-void checkReport(Sink& out, const char* shown, const CheckFacts& facts) {
-  out.put(shown);
-  out.put(":\n");
-  for (int slot = 0; slot < kSlotCount; ++slot) {
-    slotLabel(out, slot);
-    out.put(' ');
-    placeState(out, slot, facts.survey.slot[slot]);
-    out.put('\n');
-  }
+void verdictLine(Sink& out, const char* shown, const CheckFacts& facts) {
   const patch::Assessment a = patch::assess(facts.survey);
   out.put(shown);
   out.put(": ");
   if (facts.empty) {
-    out.put("empty: it holds no drivers\n");
+    out.put("empty: it holds no drivers");
   } else {
     switch (a.verdict) {
       case patch::Verdict::Ready:
         if (a.missing != 0) {
           incomplete(out, a.missing);
-          out.put("; the others can be converted\n");
+          out.put("; the others can be converted");
         } else {
-          out.put("ready to convert\n");
+          out.put("ready to convert");
         }
         break;
       case patch::Verdict::Converted:
@@ -237,18 +229,30 @@ void checkReport(Sink& out, const char* shown, const CheckFacts& facts) {
           out.put("; ");
           incomplete(out, a.missing);
         }
-        out.put('\n');
-        break;
+                break;
       case patch::Verdict::Mixed:
         out.put(
             "mixed: holds 80-column and converted places, or places of more than one "
-            "format\n");
+            "format");
         break;
       case patch::Verdict::NoDrivers:
-        out.put("no 80-column IBM Enhanced drivers found\n");
+        out.put("no 80-column IBM Enhanced drivers found");
         break;
     }
   }
+}
+
+void checkReport(Sink& out, const char* shown, const CheckFacts& facts) {
+  out.put(shown);
+  out.put(":\n");
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    slotLabel(out, slot);
+    out.put(' ');
+    placeState(out, slot, facts.survey.slot[slot]);
+    out.put('\n');
+  }
+  verdictLine(out, shown, facts);
+  out.put('\n');
   if (facts.note != nullptr) {
     out.put(facts.noteAbout);
     out.put(": ");

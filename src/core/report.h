@@ -41,6 +41,8 @@ struct CheckFacts {
   const char* note = nullptr;
 };
 void checkReport(Sink& out, const char* shown, const CheckFacts& facts);
+// The verdict line alone, "123.SET: ready to convert", without its "\n".
+void verdictLine(Sink& out, const char* shown, const CheckFacts& facts);
 
 // The note on a host's lock file left over.
 inline constexpr char kLockLeftNote[] =

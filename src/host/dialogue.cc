@@ -2,7 +2,6 @@
 #include "host/dialogue.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "core/dialogue.h"
 #include "core/status.h"
@@ -21,7 +20,7 @@ using core::kExitFailed;
 // Every text of the dialogue ends at the start of a line.
 bool show(const char* text) {
   setAfterEcho(false);
-  if (platform::writeOutput(std::string_view(text, std::strlen(text) - 1))) return true;
+  if (platform::writeOutput(std::string_view(text, core::shownLengthOf(text)))) return true;
   complain("standard output", platform::describeError(errno));
   return false;
 }

@@ -1,95 +1,117 @@
 // SPDX-License-Identifier: MIT
-// The web page's engine: the shared core compiled to WebAssembly. The
-// page's script puts 123.SET's first bytes into the image, calls these
-// functions and reads back the image and the text they render. Nothing
-// here needs a C library or the page: the page keeps the file, the keys
-// and the screen.
+// The web page's engine: the core compiled to WebAssembly, with no
+// imports. The page puts 123.SET's first bytes into the image, calls these
+// functions and reads back the image, the numbers and the texts they
+// leave. The page keeps the file, the keys and the screen, and decodes
+// none of these texts: each has a function of its own.
+//
+// The contract, by export:
+//   imageSize, placeCount, formatCount  the core's numbers
+//   image                   where the page puts the file's first bytes
+//   loaded(length, empty)   the page has put `length` bytes there
+//   check()                 the report on the image into text, its verdict
+//                           line into verdict; mayTurnBack() after it
+//   change(format, preview) format 1 to 6, or 0 to turn back: the exit
+//                           status; with store() the image holds the new
+//                           bytes and text the result, else the image is
+//                           as loaded; warning and refusal apart
+//   dialogueStart, dialogueKey(code, withCharacter), dialogueWaiting,
+//   dialogueFormat          the dialogue; its prompt into text
+//   menuLine(format)        the menu's words for a format into text
+// Each text is read as text()/textLength(), verdict()/verdictLength(),
+// warning()/warningLength(), refusal()/refusalLength().
 #include <cstddef>
 #include <cstdint>
 
 #include "core/dialogue.h"
+#include "core/flow.h"
 #include "core/report.h"
 #include "core/sink.h"
-#include "core/status.h"
 #include "engine/patch.h"
-#include "engine/survey.h"
 
 namespace {
 
-constexpr char kShown[] = "123.SET";
-// How the page turns a converted file back.
-constexpr char kUndoAdvice[] = "turn it back with \"Turn back to 80 columns\" first";
-
 std::uint8_t image[patch::kImageSize];
-// What the last call had to say: a report, or a message.
-char text[16384];
-core::Sink out(text, sizeof text);
 bool empty = false;
+
+// The texts the last call left.
+char textBytes[16384];
+core::Sink text(textBytes, sizeof textBytes);
+char verdictBytes[256];
+core::Sink verdict(verdictBytes, sizeof verdictBytes);
+char warningBytes[512];
+core::Sink warning(warningBytes, sizeof warningBytes);
+char refusalBytes[512];
+core::Sink refusal(refusalBytes, sizeof refusalBytes);
+
+core::Dialogue dialogue;
+core::Outcome outcome;
 
 patch::Image view() {
   return patch::Image(image, patch::kImageSize);
 }
 
-// Starts the text anew.
-core::Sink& fresh() {
-  out.clear();
-  return out;
+// Starts a text anew.
+core::Sink& fresh(core::Sink& sink) {
+  sink.clear();
+  return sink;
 }
 
-// A message, "123.SET: reason", as the host program words it.
-core::Sink& message() {
-  core::Sink& s = fresh();
-  s.put(kShown);
-  s.put(": ");
-  return s;
-}
-
-// Turns the image back or converts it to `format`, leaving the report.
-patch::PatchReport change(int format, int& turnedBackFrom) {
-  turnedBackFrom = 0;
-  if (format != 0) return patch::applyPatchSet(view(), format);
-  const patch::UndoChoice choice = patch::undoImage(view());
-  if (choice.format == 0) {
-    core::undoRefusal(message(), choice);
-    return {};
-  }
-  turnedBackFrom = choice.format;
-  return choice.report;
+// The page's voice: messages as "123.SET: reason", the warning apart from
+// a refusal.
+core::Voice voice() {
+  core::Voice v;
+  v.undoAdvice = "turn it back with \"Turn back to 80 columns\" first";
+  v.begin = [](void*, core::Said kind) -> core::Sink& {
+    core::Sink& s = kind == core::Said::Warning ? warning : refusal;
+    s.put(core::kSetFileName);
+    s.put(": ");
+    return s;
+  };
+  v.end = [](void*) {};
+  return v;
 }
 
 }  // namespace
 
 extern "C" {
 
-// Where the page puts the file's first bytes (up to 32,768).
+[[clang::export_name("imageSize")]] std::size_t imageSize() {
+  return patch::kImageSize;
+}
+[[clang::export_name("placeCount")]] int placeCount() {
+  return patch::kSlotCount;
+}
+[[clang::export_name("formatCount")]] int formatCount() {
+  return patch::kFormatCount;
+}
 [[clang::export_name("image")]] std::uint8_t* imageBytes() {
   return image;
 }
-[[clang::export_name("text")]] const char* textBytes() {
-  return text;
+
+[[clang::export_name("text")]] const char* textData() {
+  return text.data();
 }
 [[clang::export_name("textLength")]] std::size_t textLength() {
-  return out.size();
+  return text.size();
 }
-
-// The dialogue's fixed texts, by number: 0 checklist, 1 menu, 2 success.
-[[clang::export_name("dialogueText")]] std::size_t dialogueText(int which) {
-  core::Sink& s = fresh();
-  if (which == 0) s.put(core::kChecklistText, core::shownLength(core::kChecklistText));
-  if (which == 1) s.put(core::kMenuText, core::shownLength(core::kMenuText));
-  if (which == 2) s.put(core::kSuccessText, core::shownLength(core::kSuccessText));
-  return s.size();
+[[clang::export_name("verdict")]] const char* verdictData() {
+  return verdict.data();
 }
-
-// The menu's words for a format.
-[[clang::export_name("menuLine")]] std::size_t menuLine(int format) {
-  core::menuLine(fresh(), format);
-  return out.size();
+[[clang::export_name("verdictLength")]] std::size_t verdictLength() {
+  return verdict.size();
 }
-
-// The key rule: the format a key's code chooses, or 0.
-[[clang::export_name("formatOfKey")]] int formatOfKey(int code) {
-  return core::formatOfKey(static_cast<unsigned char>(code));
+[[clang::export_name("warning")]] const char* warningData() {
+  return warning.data();
+}
+[[clang::export_name("warningLength")]] std::size_t warningLength() {
+  return warning.size();
+}
+[[clang::export_name("refusal")]] const char* refusalData() {
+  return refusal.data();
+}
+[[clang::export_name("refusalLength")]] std::size_t refusalLength() {
+  return refusal.size();
 }
 
 // The page has put `length` bytes of the file (at most the image's size)
@@ -99,68 +121,75 @@ extern "C" {
   empty = fileEmpty;
 }
 
-// --check's report on the image, and the verdict as a number: 0 ready, 1
-// converted, 2 mixed, 3 no drivers, 4 empty.
-[[clang::export_name("check")]] int check() {
-  core::CheckFacts facts;
-  facts.survey = patch::surveyImage(view());
+// What the image holds: --check's report, and its verdict line apart.
+[[clang::export_name("check")]] void check() {
+  core::Loaded facts;
   facts.empty = empty;
-  core::checkReport(fresh(), kShown, facts);
-  if (empty) return 4;
-  switch (patch::assess(facts.survey).verdict) {
-    case patch::Verdict::Ready:
-      return 0;
-    case patch::Verdict::Converted:
-      return 1;
-    case patch::Verdict::Mixed:
-      return 2;
-    case patch::Verdict::NoDrivers:
-      break;
-  }
-  return 3;
+  outcome = core::runRequest(view(), core::Request{}, facts, voice(), fresh(text));
+  core::CheckFacts verdictFacts;
+  verdictFacts.survey = patch::surveyImage(view());
+  verdictFacts.empty = empty;
+  core::verdictLine(fresh(verdict), core::kSetFileName, verdictFacts);
+}
+
+// After check: the file holds converted places, so turning back is offered.
+[[clang::export_name("mayTurnBack")]] bool mayTurnBack() {
+  return core::mayTurnBack(outcome.holds);
 }
 
 // Converts the image to `format` (1 to 6), or turns it back (0), with the
-// host program's statuses and words: 0 changed, the image holds the new
-// bytes and the text says so (a warning about missing places first); 3
-// nothing to change, the image as it was and the text says why. With
-// `preview`, the image stays as it was and the text is --dry-run's report.
-[[clang::export_name("change")]] int changeImage(int format, bool preview) {
-  int from = 0;
-  const patch::PatchReport report = change(format, from);
-  if (format == 0 && from == 0) return core::kExitNothing;
-  const int shownFormat = format != 0 ? format : from;
-  const core::Change what = format != 0 ? core::Change::Convert : core::Change::Undo;
-  const bool changed = patch::changedAnything(view(), report);
-  if (preview) {
-    core::changeReport(fresh(), kShown, what, shownFormat, view(), report, false);
-    patch::undoRun(view(), report);
-    return changed ? core::kExitDone : core::kExitNothing;
+// host program's statuses and words. With `preview`, the image stays as it
+// was and the text is --dry-run's report.
+[[clang::export_name("change")]] int change(int format, bool preview) {
+  core::Request request;
+  request.task = format != 0 ? core::Task::Convert : core::Task::Undo;
+  request.format = format;
+  request.preview = preview;
+  core::Loaded facts;
+  facts.empty = empty;
+  fresh(warning);
+  fresh(refusal);
+  const core::Voice v = voice();
+  outcome = core::runRequest(view(), request, facts, v, fresh(text));
+  if (outcome.store) core::finish(text, v, request, outcome);
+  return outcome.status;
+}
+
+// True when the last change left the new file's bytes in the image.
+[[clang::export_name("store")]] bool store() {
+  return outcome.store;
+}
+
+// The dialogue. Each call leaves the prompt to show next in text (nothing
+// once a format is chosen).
+[[clang::export_name("dialogueStart")]] void dialogueStart() {
+  dialogue = core::Dialogue{};
+  const char* prompt = core::promptOf(dialogue);
+  fresh(text).put(prompt, core::shownLengthOf(prompt));
+}
+
+// A key: its character code, or withCharacter false for a key that has
+// none (a cursor or function key).
+[[clang::export_name("dialogueKey")]] void dialogueKey(int code, bool withCharacter) {
+  core::feed(dialogue, withCharacter ? core::Input::Key : core::Input::KeyWithoutCharacter,
+             static_cast<unsigned char>(code));
+  fresh(text);
+  if (const char* prompt = core::promptOf(dialogue)) {
+    text.put(prompt, core::shownLengthOf(prompt));
   }
-  if (!changed) {
-    if (what == core::Change::Undo) {
-      message().put("nothing to undo: no converted place was found");
-    } else {
-      // Nothing changed: the image is as the file holds it.
-      const patch::Assessment a = patch::assess(patch::surveyImage(view()));
-      core::nothingToConvert(message(), empty, a, kUndoAdvice);
-    }
-    return core::kExitNothing;
-  }
-  core::Sink& s = fresh();
-  if (const unsigned missing = patch::missingPlaces(report);
-      missing != 0 && what == core::Change::Convert) {
-    s.put(kShown);
-    s.put(": ");
-    core::missingWarning(s, missing);
-    s.put('\n');
-  }
-  if (what == core::Change::Convert) {
-    s.put(core::kSuccessText, core::shownLength(core::kSuccessText));
-  } else {
-    core::turnedBack(s, kShown, shownFormat);
-  }
-  return core::kExitDone;
+}
+
+[[clang::export_name("dialogueWaiting")]] bool dialogueWaiting() {
+  return core::promptOf(dialogue) != nullptr;
+}
+
+[[clang::export_name("dialogueFormat")]] int dialogueFormat() {
+  return dialogue.step == core::Step::Chosen ? dialogue.format : 0;
+}
+
+// The menu's words for a format.
+[[clang::export_name("menuLine")]] void menuLine(int format) {
+  core::menuLine(fresh(text), format);
 }
 
 }  // extern "C"

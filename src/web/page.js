@@ -4,7 +4,6 @@
 "use strict";
 
 const MODULE = "@MODULE@";
-const IMAGE_SIZE = 32768;
 const SHOWN = "123.SET";
 
 const $ = (id) => document.getElementById(id);
@@ -14,7 +13,7 @@ let original = null;   // the chosen file's bytes
 let fileHandle = null; // with the File System Access API: where to save
 let result = null;     // the new file's bytes
 let resultUrl = null;
-let state = "none";    // the dialogue: "checklist", "menu" or "done"
+let state = "none";    // "dialogue" while the console asks, then "done"
 
 function bytesOf(base64) {
   const text = atob(base64);
@@ -23,12 +22,17 @@ function bytesOf(base64) {
   return bytes;
 }
 
-// The text the module's last call left.
-function text() {
-  const bytes = new Uint8Array(core.memory.buffer, core.text(), core.textLength());
+// One of the texts the module's last call left: text, verdict, warning or
+// refusal, each read through its own pair of exports.
+function read(name) {
+  const bytes = new Uint8Array(core.memory.buffer, core[name](), core[`${name}Length`]());
   let s = "";
   for (const b of bytes) s += String.fromCharCode(b);
   return s;
+}
+
+function text() {
+  return read("text");
 }
 
 // The console's line ends (LF CR, CR LF) as the screen shows them.
@@ -38,36 +42,31 @@ function shown(consoleText) {
 
 // Puts the file's first bytes into the module's image.
 function loadImage() {
-  const length = Math.min(original.length, IMAGE_SIZE);
-  new Uint8Array(core.memory.buffer, core.image(), IMAGE_SIZE).set(original.subarray(0, length));
+  const size = core.imageSize();
+  const length = Math.min(original.length, size);
+  new Uint8Array(core.memory.buffer, core.image(), size).set(original.subarray(0, length));
   core.loaded(length, original.length === 0);
 }
 
 // The new file: the image, then the original's bytes from 32,768 on.
 function newFile() {
-  const image = new Uint8Array(core.memory.buffer, core.image(), IMAGE_SIZE);
-  const bytes = new Uint8Array(Math.max(original.length, IMAGE_SIZE));
+  const size = core.imageSize();
+  const image = new Uint8Array(core.memory.buffer, core.image(), size);
+  const bytes = new Uint8Array(Math.max(original.length, size));
   bytes.set(image);
-  if (original.length > IMAGE_SIZE) bytes.set(original.subarray(IMAGE_SIZE), IMAGE_SIZE);
+  if (original.length > size) bytes.set(original.subarray(size), size);
   return bytes;
 }
 
-// --check's lines, and the verdict (the line after the places) apart.
+// --check's lines, and the verdict line apart.
 function showCheck(pre, verdictLine) {
-  const verdict = core.check();
-  const lines = text().split("\n");
-  pre.textContent = lines.join("\n");
-  if (verdictLine) verdictLine.textContent = lines[12] || "";
-  return verdict;
+  core.check();
+  pre.textContent = text();
+  if (verdictLine) verdictLine.textContent = read("verdict");
 }
 
 function menuWords(format) {
   core.menuLine(format);
-  return text();
-}
-
-function dialogueText(which) {
-  core.dialogueText(which);
   return text();
 }
 
@@ -81,28 +80,28 @@ function showPreview() {
   loadImage();
   const format = Number($("preview-format").value);
   core.change(format, true);
-  $("preview").textContent = text();
+  // Turning back may be refused before there is anything to show.
+  $("preview").textContent = text() || read("refusal");
 }
 
 // Converts to `format`, or turns back with 0, as the host program would.
 function change(format) {
   loadImage();
-  const status = core.change(format, false);
-  const words = text();
+  core.change(format, false);
   state = "done";
   $("result").hidden = false;
   $("message").textContent = "";
   $("outcome").textContent = "";
   $("after").textContent = "";
   $("save-row").hidden = true;
-  if (status !== 0) {
-    say(words);
+  if (!core.store()) {
+    say(read("refusal"));
     return;
   }
   // A warning about missing places comes before the success text.
-  const lines = words.split("\n");
-  if (lines.length > 1 && lines[0].includes(": warning: ")) say(lines.shift());
-  $("outcome").textContent = shown(lines.join("\n"));
+  const warning = read("warning");
+  if (warning !== "") say(warning);
+  $("outcome").textContent = shown(text());
   result = newFile();
   showCheck($("after"), null);
   if (resultUrl !== null) URL.revokeObjectURL(resultUrl);
@@ -115,15 +114,16 @@ function change(format) {
 
 // The dialogue, from the checklist.
 function startDialogue() {
-  state = "checklist";
-  $("console").textContent = shown(dialogueText(0));
+  state = "dialogue";
+  core.dialogueStart();
+  $("console").textContent = shown(text());
 }
 
-// One key at the console, by the key rule: any key goes on at the
-// checklist; at the menu only "1" to "6" choose, and any other key,
+// One key at the console, handed to the core's dialogue: any key goes on
+// at the checklist; at the menu only "1" to "6" choose, and any other key,
 // one without a character included, brings the menu back.
 function key(event) {
-  if (state !== "checklist" && state !== "menu") return;
+  if (state !== "dialogue" || !core.dialogueWaiting()) return;
   if (["Shift", "Control", "Alt", "Meta", "AltGraph", "CapsLock", "Tab"].includes(event.key)) {
     return;
   }
@@ -136,20 +136,17 @@ function key(event) {
   else if (event.key.length === 1) code = event.key.charCodeAt(0);
   // Printable ASCII is echoed, as on a terminal.
   const echo = code >= 0x20 && code < 0x7f ? String.fromCharCode(code) : "";
+  // A key without a character code (a cursor or function key) is one key.
+  const withCharacter = code >= 0 && code < 256;
+  core.dialogueKey(withCharacter ? code : 0, withCharacter);
   const consoleBox = $("console");
-  if (state === "checklist") {
-    state = "menu";
-    consoleBox.textContent += echo + shown(dialogueText(1));
-    return;
-  }
-  const format = code >= 0 && code < 256 ? core.formatOfKey(code) : 0;
   consoleBox.textContent += echo;
-  if (format === 0) {
-    consoleBox.textContent += shown(dialogueText(1));
+  if (core.dialogueWaiting()) {
+    consoleBox.textContent += shown(text());
     return;
   }
   consoleBox.textContent += "\n";
-  change(format);
+  change(core.dialogueFormat());
 }
 
 function chosen(bytes, name, handle) {
@@ -161,8 +158,8 @@ function chosen(bytes, name, handle) {
   $("result").hidden = true;
   $("message").textContent = "";
   loadImage();
-  const verdict = showCheck($("check"), $("verdict"));
-  $("undo-row").hidden = verdict !== 1 && verdict !== 2;
+  showCheck($("check"), $("verdict"));
+  $("undo-row").hidden = !core.mayTurnBack();
   startDialogue();
   showPreview();
 }
@@ -189,7 +186,7 @@ async function start() {
   core = instance.exports;
   const buttons = $("formats");
   const select = $("preview-format");
-  for (let format = 1; format <= 6; format++) {
+  for (let format = 1; format <= core.formatCount(); format++) {
     const words = menuWords(format);
     const button = document.createElement("button");
     button.type = "button";
