@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "samples/images.h"
 #include "engine/patch.h"
+#include "samples/images.h"
 
 namespace {
 
@@ -83,9 +83,7 @@ double secondsPer(Work& w, Kind kind) {
 }
 
 Bytes imageFor(int which) {
-  return which == 0   ? samples::realisticImage()
-         : which == 1 ? zeroImage()
-                      : adversarialImage();
+  return which == 0 ? samples::realisticImage() : which == 1 ? zeroImage() : adversarialImage();
 }
 
 const char* const kNames[] = {"realistic", "all_zero", "adversarial"};

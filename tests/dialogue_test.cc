@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "samples/images.h"
 #include "engine/patch.h"
 #include "run.h"
+#include "samples/images.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 
 #include "core/dialogue.h"
 #include "dosbox.h"
-#include "samples/images.h"
 #include "engine/patch.h"
 #include "run.h"
+#include "samples/images.h"
 
 namespace {
 
+using samples::sampleFile;
 using testing_dosbox::DosCase;
 using testing_dosbox::DosResult;
 using testing_dosbox::runUnderDosbox;
-using samples::sampleFile;
 using testing_run::readFile;
 using testing_run::TempDir;
 using testing_run::writeFile;
@@ -130,8 +130,9 @@ TEST(Dos, DialogueAndConversionMatchTheHostProgram) {
   const std::string nul(1, '\0');
   cases.push_back(onC({{"123.SET", sampleFile()}}, "x709\r\x1b" + nul + "3"));
   // From a file, 03h is a key like any other: it goes on, then is refused.
-  cases.push_back(onC({{"123.SET", sampleFile()}}, "\x03\x03"
-                                                   "3"));
+  cases.push_back(onC({{"123.SET", sampleFile()}},
+                      "\x03\x03"
+                      "3"));
   cases.push_back(onC({{"123.SET", sampleFile(1000)}}, "\r2"));   // grows to 32 KB
   cases.push_back(onC({{"123.SET", sampleFile(70001)}}, "\r5"));  // keeps its tail
   cases.push_back(onC({{"123.SET", ""}}, "\r1"));                 // empty: nothing
@@ -459,8 +460,7 @@ TEST(DosKeyboard, APersonsKeys) {
   runs.push_back({"SCREEN", {{"123.SET", sampleFile()}}, {"Return", "alt+m", "4"}, "", true});
   const auto results = testing_dosbox::runWithKeyboard(runs);
   EXPECT_EQ(results.back().result.status, "0");
-  EXPECT_TRUE(results.back().result.files.at("123.SET") ==
-              samples::convertedFile(sampleFile(), 4));
+  EXPECT_TRUE(results.back().result.files.at("123.SET") == samples::convertedFile(sampleFile(), 4));
   if (const char* dir = std::getenv("TRELVAN_SCREENSHOTS"); dir != nullptr) {
     writeFile(std::string(dir) + "/dos-screen.png", results.back().shot);
   }

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "core/dialogue.h"
-#include "samples/images.h"
 #include "engine/patch.h"
 #include "run.h"
+#include "samples/images.h"
 
 namespace {
 

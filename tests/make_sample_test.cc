@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "samples/images.h"
 #include "run.h"
+#include "samples/images.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ int makeSample(const TempDir& dir, const std::string& args) {
 }
 
 TEST(MakeSample, WritesOnlyWhatItIsAskedFor) {
-  const std::string sample(reinterpret_cast<const char*>(samples::sampleImage().data()),
-                           32768);
+  const std::string sample(reinterpret_cast<const char*>(samples::sampleImage().data()), 32768);
   struct Case {
     std::string args;
     int status;

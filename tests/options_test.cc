@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "samples/images.h"
 #include "engine/patch.h"
 #include "run.h"
+#include "samples/images.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <thread>
 
-#include "samples/images.h"
 #include "engine/patch.h"
 #include "run.h"
+#include "samples/images.h"
 
 namespace {
 

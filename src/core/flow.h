@@ -61,9 +61,9 @@ struct Outcome {
   // The image holds the new bytes: store them, then call finish. Otherwise
   // the image is as it was loaded.
   bool store = false;
-  int format = 0;                // converted to, or turned back from
-  Holds holds = Holds::Ready;    // with Check
-  unsigned missing = 0;          // with Convert: places left as they were (slot bits)
+  int format = 0;              // converted to, or turned back from
+  Holds holds = Holds::Ready;  // with Check
+  unsigned missing = 0;        // with Convert: places left as they were (slot bits)
 };
 
 // Runs `request` over `image`: its report, preview or success-to-be on

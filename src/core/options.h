@@ -29,9 +29,9 @@ struct Spelling {
   const char* option;
 };
 inline constexpr Spelling kSpellings[] = {
-    {kFormatSwitch, 'F', "--format"}, {kDryRunSwitch, 'N', "--dry-run"},
-    {kCheckSwitch, 'C', "--check"},   {kUndoSwitch, 'U', "--undo"},
-    {kTestSwitch, 'T', nullptr},      {kHelpSwitch, '?', "--help"},
+    {kFormatSwitch, 'F', "--format"},    {kDryRunSwitch, 'N', "--dry-run"},
+    {kCheckSwitch, 'C', "--check"},      {kUndoSwitch, 'U', "--undo"},
+    {kTestSwitch, 'T', nullptr},         {kHelpSwitch, '?', "--help"},
     {kVersionSwitch, '\0', "--version"},
 };
 

@@ -229,7 +229,7 @@ void verdictLine(Sink& out, const char* shown, const CheckFacts& facts) {
           out.put("; ");
           incomplete(out, a.missing);
         }
-                break;
+        break;
       case patch::Verdict::Mixed:
         out.put(
             "mixed: holds 80-column and converted places, or places of more than one "

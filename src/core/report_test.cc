@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/render.h"
 #include "core/dialogue.h"
 #include "core/wrap.h"
+#include "host/render.h"
 #include "samples/images.h"
 
 namespace {

@@ -175,7 +175,9 @@ std::uint16_t find(const char* name, std::uint16_t& attributes, std::uint32_t& s
   Registers dta = with(0x1A00, 0, 0, offsetOf(area));
   call(dta);
   Registers r = with(0x4E00, 0, kHidden | kSystem | kDirectory, offsetOf(name));
-  if (const std::uint16_t error = call(r); error != 0) return error == kNoMoreFiles ? kFileNotFound : error;
+  if (const std::uint16_t error = call(r); error != 0) {
+    return error == kNoMoreFiles ? kFileNotFound : error;
+  }
   attributes = area[0x15];
   size = static_cast<std::uint32_t>(area[0x1A]) | static_cast<std::uint32_t>(area[0x1B]) << 8 |
          static_cast<std::uint32_t>(area[0x1C]) << 16 |

@@ -257,8 +257,7 @@ int askScreenFormat() {
 }
 
 DosIntent intentOf(const core::Request& request) {
-  return request.task == core::Task::Check || request.preview ? DosIntent::Read
-                                                              : DosIntent::Change;
+  return request.task == core::Task::Check || request.preview ? DosIntent::Read : DosIntent::Change;
 }
 
 // A message about 123.SET from the core.

@@ -72,18 +72,41 @@ struct Edit {
 };
 
 constexpr Edit kEdits[] = {
-    {0, 11, kValue, 0x84},       {0, 13, kRows, 0},
-    {1, 3, kValue, 0x90},        {1, 4, kValue, 0xB0},        {1, 5, kMode, 0},
-    {1, 6, kValue, 0x90},        {2, 4, kMode, 0},            {2, 6, kValue, 0x84},
-    {2, 8, kRows, 0},            {2, 10, kMode, 0},           {2, 12, kValue, 0x84},
-    {2, 14, kRows, 0},           {3, 10, kMode, 0},           {3, 12, kValue, 0x84},
-    {3, 14, kRows, 0},           {4, 6, kFormat5Value, 0xB0}, {4, 7, kFormat5Value, 0x50},
-    {4, 8, kFormat5Value, 0x90}, {5, 2, kValue, 0xB8},        {5, 3, kValue, 0x84},
-    {5, 4, kValue, 0x00},        {5, 12, kTallValue, 0xB8},   {5, 13, kTallRows, 0},
-    {5, 14, kTallValue, 0x00},   {6, 4, kValue, 0x84},        {7, 6, kValue, 0xF8},
-    {7, 7, kValue, 0xFE},        {8, 4, kValue, 0x08},        {8, 5, kValue, 0x01},
-    {8, 12, kValue, 0x84},       {9, 2, kValue, 0xF8},        {9, 3, kValue, 0xFE},
-    {9, 12, kValue, 0x84},       {10, 5, kValue, 0xA0},       {10, 6, kValue, 0x87},
+    {0, 11, kValue, 0x84},
+    {0, 13, kRows, 0},
+    {1, 3, kValue, 0x90},
+    {1, 4, kValue, 0xB0},
+    {1, 5, kMode, 0},
+    {1, 6, kValue, 0x90},
+    {2, 4, kMode, 0},
+    {2, 6, kValue, 0x84},
+    {2, 8, kRows, 0},
+    {2, 10, kMode, 0},
+    {2, 12, kValue, 0x84},
+    {2, 14, kRows, 0},
+    {3, 10, kMode, 0},
+    {3, 12, kValue, 0x84},
+    {3, 14, kRows, 0},
+    {4, 6, kFormat5Value, 0xB0},
+    {4, 7, kFormat5Value, 0x50},
+    {4, 8, kFormat5Value, 0x90},
+    {5, 2, kValue, 0xB8},
+    {5, 3, kValue, 0x84},
+    {5, 4, kValue, 0x00},
+    {5, 12, kTallValue, 0xB8},
+    {5, 13, kTallRows, 0},
+    {5, 14, kTallValue, 0x00},
+    {6, 4, kValue, 0x84},
+    {7, 6, kValue, 0xF8},
+    {7, 7, kValue, 0xFE},
+    {8, 4, kValue, 0x08},
+    {8, 5, kValue, 0x01},
+    {8, 12, kValue, 0x84},
+    {9, 2, kValue, 0xF8},
+    {9, 3, kValue, 0xFE},
+    {9, 12, kValue, 0x84},
+    {10, 5, kValue, 0xA0},
+    {10, 6, kValue, 0x87},
     {10, 7, kValue, 0x00},
 };
 
@@ -98,7 +121,8 @@ void buildSet(int format, PatchSet& set) {
   const ScreenFormat& f = kFormatTable[format - 1];
   const auto rows = static_cast<std::uint8_t>(f.rows);
   const bool tall = f.rows != 25;
-  for (const PatchSlot& slot : kSlots) std::memcpy(set.bytes + slot.offset, slot.pattern, slot.length);
+  for (const PatchSlot& slot : kSlots)
+    std::memcpy(set.bytes + slot.offset, slot.pattern, slot.length);
   for (const Edit& e : kEdits) {
     std::uint8_t& byte = set.bytes[kSlots[e.slot].offset + e.at];
     switch (e.what) {

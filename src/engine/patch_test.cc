@@ -98,8 +98,7 @@ TEST(ApplyPatchSet, ConvertsEachPlaceOfTheSample) {
         patch::applyPatchSet(patch::Image(image.data(), kImageSize), row.format);
     EXPECT_EQ(image, expected);
     for (int slot = 1; slot <= 10; ++slot) {
-      EXPECT_EQ(report.position[slot - 1],
-                static_cast<std::int32_t>(samples::placeOf(slot)));
+      EXPECT_EQ(report.position[slot - 1], static_cast<std::int32_t>(samples::placeOf(slot)));
     }
     EXPECT_EQ(report.position[10], patch::kNotFound);
   }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "host/command_line.h"
 #include "core/status.h"
+#include "host/command_line.h"
 #include "host/platform/process.h"
 
 int main(int argc, char** argv) {

@@ -93,7 +93,6 @@ struct Access {
     file.info_ = opened;
     return {};
   }
-
 };
 
 SetFile::SetFile(SetFile&& other) noexcept {
@@ -209,7 +208,6 @@ struct Checks {
     if (lockLeftOver(file)) return fail(Problem::LockExists, EEXIST, file.lockShown_);
     return checkRoom(file);
   }
-
 };
 
 Failure checkSetFile(const std::string& directory, Intent intent) {

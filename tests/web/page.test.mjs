@@ -3,20 +3,26 @@
 // given a file, answered with keys and buttons, its download taken. What it
 // writes and says is compared with the host program's for the same files.
 //
-//   TRELVAN_PAGE=build-web/trelvan.html TRELVAN_BINARY=build/trelvan \
-//   TRELVAN_MAKE_SAMPLE=build/trelvan_make_sample node --test
+//   node --test tests/web/
+//
+// from anywhere: the page, the program and the sample maker are looked for
+// in the repository's build-web/ and build/ unless TRELVAN_PAGE,
+// TRELVAN_BINARY and TRELVAN_MAKE_SAMPLE name them.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { pathToFileURL } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
 
-const PAGE = path.resolve(process.env.TRELVAN_PAGE ?? "../../build-web/trelvan.html");
-const BINARY = path.resolve(process.env.TRELVAN_BINARY ?? "../../build/trelvan");
-const MAKE_SAMPLE = path.resolve(process.env.TRELVAN_MAKE_SAMPLE ?? "../../build/trelvan_make_sample");
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const PAGE = path.resolve(process.env.TRELVAN_PAGE ?? path.join(ROOT, "build-web/trelvan.html"));
+const BINARY = path.resolve(process.env.TRELVAN_BINARY ?? path.join(ROOT, "build/trelvan"));
+const MAKE_SAMPLE = path.resolve(
+  process.env.TRELVAN_MAKE_SAMPLE ?? path.join(ROOT, "build/trelvan_make_sample"),
+);
 const BROWSER = process.env.TRELVAN_CHROMIUM ?? "/usr/bin/chromium";
 const SHOTS = process.env.TRELVAN_SCREENSHOTS;
 const PAGE_URL = pathToFileURL(PAGE).href;

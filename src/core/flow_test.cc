@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+#include "core/flow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/patch.h"
+#include "host/render.h"
+#include "samples/images.h"
+
+namespace {
+
+using core::Task;
+using samples::Bytes;
+
+// A run as a program sees it: what went to the output, each message with
+// its kind, and the image afterwards.
+struct Seen {
+  core::Outcome outcome;
+  std::string out;
+  std::vector<std::pair<core::Said, std::string>> said;
+  std::string finished;
+};
+
+Seen run(Bytes& image, Task task, int format = 0, bool preview = false, bool empty = false) {
+  struct Listener {
+    host::StringSink reason;
+    core::Said kind = core::Said::Refusal;
+    Seen* run;
+  } listener{{}, core::Said::Refusal, nullptr};
+  Seen r;
+  listener.run = &r;
+  core::Voice voice;
+  voice.undoAdvice = "ADVICE";
+  voice.context = &listener;
+  voice.begin = [](void* context, core::Said kind) -> core::Sink& {
+    auto& l = *static_cast<Listener*>(context);
+    l.kind = kind;
+    return l.reason;
+  };
+  voice.end = [](void* context) {
+    auto& l = *static_cast<Listener*>(context);
+    l.run->said.emplace_back(l.kind, l.reason.take());
+  };
+  core::Request request{task, format, preview};
+  core::Loaded loaded;
+  loaded.empty = empty;
+  r.out = host::rendered([&](core::Sink& out) {
+    r.outcome = core::runRequest(patch::Image(image.data(), patch::kImageSize), request, loaded,
+                                 voice, out);
+  });
+  if (r.outcome.store) {
+    r.finished =
+        host::rendered([&](core::Sink& out) { core::finish(out, voice, request, r.outcome); });
+  }
+  return r;
+}
+
+Bytes converted(int format) {
+  Bytes image = samples::sampleImage();
+  patch::applyPatchSet(patch::Image(image.data(), patch::kImageSize), format);
+  return image;
+}
+
+TEST(Flow, ConvertingAndTurningBack) {
+  Bytes image = samples::sampleImage();
+  Seen r = run(image, Task::Convert, 2);
+  EXPECT_EQ(r.outcome.status, core::kExitDone);
+  EXPECT_TRUE(r.outcome.store);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.said.empty());
+  EXPECT_EQ(r.finished, " Installed Successfully\r\n");
+  EXPECT_EQ(image, converted(2));
+
+  r = run(image, Task::Undo);
+  EXPECT_TRUE(r.outcome.store);
+  EXPECT_EQ(r.outcome.format, 2);
+  EXPECT_EQ(r.finished, "123.SET: turned back from format 2 to 80 columns by 25 rows\n");
+  EXPECT_EQ(image, samples::sampleImage());
+}
+
+TEST(Flow, APreviewLeavesTheImageAsItWas) {
+  for (const Task task : {Task::Convert, Task::Undo}) {
+    Bytes image = task == Task::Convert ? samples::sampleImage() : converted(4);
+    const Bytes before = image;
+    const Seen r = run(image, task, 4, true);
+    EXPECT_EQ(r.outcome.status, core::kExitDone);
+    EXPECT_FALSE(r.outcome.store);
+    EXPECT_NE(r.out.find("places would change; nothing written\n"), std::string::npos) << r.out;
+    EXPECT_EQ(image, before);
+  }
+}
+
+// Each way of changing nothing: status 3, one refusal, the image as loaded.
+TEST(Flow, NothingToChangeIsRefusedInWords) {
+  struct Case {
+    Bytes image;
+    Task task;
+    bool empty;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {converted(3), Task::Convert, false, "converted to format 3 already; ADVICE"},
+      {Bytes(patch::kImageSize), Task::Convert, true, "empty: it holds no drivers to convert"},
+      {samples::filler(patch::kImageSize), Task::Convert, false, "nothing to convert: "},
+      {samples::sampleImage(), Task::Undo, false, "nothing to undo: no place holds"},
+  };
+  for (const Case& c : cases) {
+    Bytes image = c.image;
+    const Seen r = run(image, c.task, 1, false, c.empty);
+    EXPECT_EQ(r.outcome.status, core::kExitNothing) << c.refusal;
+    EXPECT_FALSE(r.outcome.store);
+    ASSERT_EQ(r.said.size(), 1u) << c.refusal;
+    EXPECT_EQ(r.said[0].first, core::Said::Refusal);
+    EXPECT_EQ(r.said[0].second.rfind(c.refusal, 0), 0u) << r.said[0].second;
+    EXPECT_EQ(image, c.image);
+  }
+}
+
+TEST(Flow, MissingPlacesAreAWarningBeforeTheStore) {
+  Bytes image = samples::sampleImage();
+  const Bytes row = samples::pattern(7);
+  std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(samples::placeOf(7)), row.size(), 0);
+  const Seen r = run(image, Task::Convert, 1);
+  EXPECT_TRUE(r.outcome.store);
+  EXPECT_EQ(r.outcome.missing, 1u << 6);
+  ASSERT_EQ(r.said.size(), 1u);
+  EXPECT_EQ(r.said[0].first, core::Said::Warning);
+  EXPECT_EQ(r.said[0].second,
+            "warning: these places of the 80-column drivers were not found and were left as "
+            "they were: row width");
+}
+
+TEST(Flow, CheckSaysWhatTheFileHolds) {
+  Bytes ready = samples::sampleImage();
+  Bytes done = converted(5);
+  Bytes none(patch::kImageSize);
+  EXPECT_EQ(run(ready, Task::Check).outcome.holds, core::Holds::Ready);
+  EXPECT_EQ(run(done, Task::Check).outcome.holds, core::Holds::Converted);
+  EXPECT_EQ(run(none, Task::Check, 0, false, true).outcome.holds, core::Holds::Empty);
+  EXPECT_EQ(run(none, Task::Check).outcome.holds, core::Holds::NoDrivers);
+  const Seen r = run(ready, Task::Check);
+  EXPECT_NE(r.out.find("123.SET: ready to convert\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(r.outcome.store);
+}
+
+}  // namespace
