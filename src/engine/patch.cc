@@ -203,9 +203,12 @@ std::int32_t findFirst(ConstImage image, const std::uint8_t* pattern, std::size_
   return search::findWith(search::best(), image.data(), pattern, length);
 }
 
-std::int32_t replaceFirst(Image image, const PatchSlot& slot, const std::uint8_t* replacement) {
+std::int32_t replaceFirst(Image image, const PatchSlot& slot, const std::uint8_t* replacement,
+                          std::uint8_t* before) {
   const std::int32_t position = findFirst(image, slot.pattern, slot.length);
-  if (position != kNotFound) std::memcpy(image.data() + position, replacement, slot.length);
+  if (position == kNotFound) return position;
+  if (before != nullptr) std::memcpy(before, image.data() + position, slot.length);
+  std::memcpy(image.data() + position, replacement, slot.length);
   return position;
 }
 
@@ -214,11 +217,7 @@ PatchReport applyPatchSet(Image image, int format) {
   const PatchSet& set = setOf(format);
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const PatchSlot& s = kSlots[slot];
-    const std::int32_t at = findFirst(image, s.pattern, s.length);
-    report.position[slot] = at;
-    if (at == kNotFound) continue;
-    std::memcpy(report.before[slot], image.data() + at, s.length);
-    std::memcpy(image.data() + at, set.bytes + s.offset, s.length);
+    report.position[slot] = replaceFirst(image, s, set.bytes + s.offset, report.before[slot]);
   }
   return report;
 }

@@ -61,7 +61,7 @@ constexpr bool isFormat(int format) {
 std::span<const std::uint8_t> replacementFor(int format, int slot);
 std::span<const std::uint8_t> patternOf(int slot);
 
-// Where replaceFirst found its pattern, or kNotFound.
+// What a search gives where a pattern does not occur.
 inline constexpr std::int32_t kNotFound = -1;
 
 // What one run over an image did, slot by slot: where it wrote (or
@@ -105,9 +105,11 @@ bool windowMatches(ConstImage image, std::size_t position, const std::uint8_t* p
 std::int32_t findFirst(ConstImage image, const std::uint8_t* pattern, std::size_t length);
 
 // Overwrites the first occurrence of slot's pattern with `replacement` (as
-// long as the pattern). Returns the position written, or kNotFound when the
-// pattern does not occur and the image is unchanged.
-std::int32_t replaceFirst(Image image, const PatchSlot& slot, const std::uint8_t* replacement);
+// long as the pattern); `before`, when given, receives the bytes that were
+// there. Returns the position written, or kNotFound when the pattern does
+// not occur and the image is unchanged.
+std::int32_t replaceFirst(Image image, const PatchSlot& slot, const std::uint8_t* replacement,
+                          std::uint8_t* before = nullptr);
 
 // Applies format's eleven replacements in slot order, each search starting
 // afresh at position 0 over what earlier slots wrote. format must be 1 to 6.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The few library functions that the compiler calls on its own, for the
-// DOS program, which has no C library: copies, fills and scans in one
-// string instruction each. runtime-common.cc has the rest.
+// The copies, fills and scans that the code calls, and that the compiler
+// may also call on its own, for the DOS program, which has no C library:
+// one string instruction each. runtime-common.cc has the rest.
 #include <cstddef>
 #include <cstdint>
 

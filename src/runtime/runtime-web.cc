@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The few library functions that the compiler calls on its own, for the
-// web page's module, which has no C library: copies, fills and scans.
-// runtime-common.cc has the rest.
+// The copies, fills and scans that the code calls, and that the compiler
+// may also call on its own, for the web page's module, which has no C
+// library. runtime-common.cc has the rest.
 #include <cstddef>
 
 extern "C" {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The operating system's file services as the set-file code needs them.
 //
-// Every call returns 0 on success or an errno value on failure; nothing is
-// thrown. Every call retries what an interrupted system call left undone
+// Every call that returns an int returns 0 on success or an errno value on
+// failure; nothing is thrown. Every call retries what an interrupted system call left undone
 // (but close, which is never made twice), and calls that move bytes continue
 // short transfers, so a partial result only ever means end of file.
 #ifndef TRELVAN_HOST_PLATFORM_FILES_H_
