@@ -18,6 +18,7 @@
 //   dialogueStart, dialogueKey(code, withCharacter), dialogueWaiting,
 //   dialogueFormat          the dialogue; its prompt into text
 //   menuLine(format)        the menu's words for a format into text
+//   fileName()              the file's name, "123.SET", into text
 // Each text is read as text()/textLength(), verdict()/verdictLength(),
 // warning()/warningLength(), refusal()/refusalLength().
 #include <cstddef>
@@ -185,6 +186,11 @@ extern "C" {
 
 [[clang::export_name("dialogueFormat")]] int dialogueFormat() {
   return dialogue.step == core::Step::Chosen ? dialogue.format : 0;
+}
+
+// The name of the file, as messages and the download name it.
+[[clang::export_name("fileName")]] void fileName() {
+  fresh(text).put(core::kSetFileName);
 }
 
 // The menu's words for a format.

@@ -4,11 +4,11 @@
 "use strict";
 
 const MODULE = "@MODULE@";
-const SHOWN = "123.SET";
 
 const $ = (id) => document.getElementById(id);
 
 let core = null;       // the module's exports
+let setFileName = "";        // the file's name, as the core has it
 let original = null;   // the chosen file's bytes
 let fileHandle = null; // with the File System Access API: where to save
 let result = null;     // the new file's bytes
@@ -177,13 +177,16 @@ async function save() {
     $("message").textContent = "";
     $("outcome").textContent += `Saved over ${fileHandle.name}.\n`;
   } catch (error) {
-    say(`${SHOWN}: not saved: ${error.message}; the file is as it was`);
+    say(`${setFileName}: not saved: ${error.message}; the file is as it was`);
   }
 }
 
 async function start() {
   const { instance } = await WebAssembly.instantiate(bytesOf(MODULE), {});
   core = instance.exports;
+  core.fileName();
+  setFileName = text();
+  $("download").download = setFileName;
   const buttons = $("formats");
   const select = $("preview-format");
   for (let format = 1; format <= core.formatCount(); format++) {
@@ -223,7 +226,7 @@ async function start() {
         const [handle] = await window.showOpenFilePicker();
         await readFile(await handle.getFile(), handle);
       } catch (error) {
-        if (error.name !== "AbortError") say(`${SHOWN}: cannot open: ${error.message}`);
+        if (error.name !== "AbortError") say(`${setFileName}: cannot open: ${error.message}`);
       }
     });
   }
