@@ -39,10 +39,20 @@ TEST(Options, BadUsageOpensNothing) {
       {{"-x"}, "invalid option -- 'x'"},
       {{"-f"}, "option '-f' requires an argument"},
       {{"--format"}, "option '--format' requires an argument"},
-      {{"-f", "7"}, "invalid format '7': choose 1 to 6"},
-      {{"--format=0"}, "invalid format '0': choose 1 to 6"},
-      {{"--format=22"}, "invalid format '22': choose 1 to 6"},
-      {{"-f", ""}, "invalid format '': choose 1 to 6"},
+      {{"-f", "9"}, "invalid format '9': choose 1 to 8"},
+      {{"--format=0"}, "invalid format '0': choose 1 to 8"},
+      {{"--format=22"}, "invalid format '22': choose 1 to 8"},
+      {{"-f", ""}, "invalid format '': choose 1 to 8"},
+      {{"--mode=13", "--rows=30"}, "invalid mode '13': choose a hexadecimal mode from 14 to 7F"},
+      {{"--mode=80", "--rows=30"}, "invalid mode '80': choose a hexadecimal mode from 14 to 7F"},
+      {{"--mode=5G", "--rows=30"}, "invalid mode '5G': choose a hexadecimal mode from 14 to 7F"},
+      {{"--mode=55", "--rows=24"}, "invalid rows '24': choose 25 to 124"},
+      {{"--rows=125", "--mode=55"}, "invalid rows '125': choose 25 to 124"},
+      {{"--mode=55"}, "--mode needs --rows"},
+      {{"--rows=30"}, "--rows needs --mode"},
+      {{"--mode=55", "--rows=25", "-f", "1"}, "--mode and --format do not go together"},
+      {{"--check", "--mode=55", "--rows=25"}, "--check and --mode do not go together"},
+      {{"--undo", "--rows=25", "--mode=55"}, "--undo and --mode do not go together"},
       {{"123.SET"}, "unexpected argument '123.SET'"},
       {{"-f", "2", "extra"}, "unexpected argument 'extra'"},
       {{"--check", "--format=2"}, "--check and --format do not go together"},
@@ -138,14 +148,16 @@ TEST(Options, DryRunWritesNothing) {
   EXPECT_EQ(lastLine(r.out), "10 places would change; nothing written");
   EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
 
-  // Nothing to change.
+  // Nothing to change: a converted file is not converted again.
   writeFile(dir / "123.SET", convertedFile(sampleFile(), 3));
   r = trelvan(dir.path(), {"-n", "-f", "3"});
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(lastLine(r.out), "nothing would change; nothing written");
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("converted to format 3 already"), std::string::npos) << r.err;
   EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 3));
 
   // A lock held by another run does not stop a dry run, and stays.
+  writeFile(dir / "123.SET", sampleFile());
   writeFile(dir / "123.SET.lock", "held");
   r = trelvan(dir.path(), {"-n", "-f", "5"});
   EXPECT_EQ(r.status, 0);
@@ -263,20 +275,45 @@ TEST(Undo, TurnsBackWhatAPartialSetHeld) {
   }
 }
 
-TEST(Options, UndoRefusesWhenTheFormatCannotBeTold) {
+// Converting twice made files that no run could turn back; now a second
+// conversion is refused, and such a file is turned back place by place.
+TEST(Options, NoFileIsMadeMixed) {
   TempDir dir;
+  writeFile(dir / "123.SET", sampleFile());
+  ASSERT_EQ(trelvan(dir.path(), {"-f", "1"}).status, 0);
+  const std::string once = readFile(dir / "123.SET");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-f", "5"}, {"-f", "8"}, {"--mode=5A", "--rows=30"}}) {
+    const auto r = trelvan(dir.path(), args);
+    EXPECT_EQ(r.status, 3) << args[0];
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("trelvan: 123.SET") +
+                         ": converted to format 1 already; run 'trelvan --undo' first\n");
+    EXPECT_TRUE(readFile(dir / "123.SET") == once);
+  }
+
+  // A second copy of the mode tables converted for format 4 beside format 2.
   std::string two = convertedFile(sampleFile(), 2);
   const std::string four = convertedFile(sampleFile(), 4);
   const std::size_t at = samples::placeOf(3);
   two.replace(30000, 16, four.substr(at, 16));
   writeFile(dir / "123.SET", two);
-  auto r = trelvan(dir.path(), {"--undo"});
-  EXPECT_EQ(r.status, 3);
-  EXPECT_NE(r.err.find("cannot tell which format to undo: places converted for formats 2, 4"),
+  auto r = trelvan(dir.path(), {"--undo", "-n"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("turning its converted places back to 80 columns, place by place"),
             std::string::npos)
-      << r.err;
-  EXPECT_TRUE(readFile(dir / "123.SET") == two);
-  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+      << r.out;
+  r = trelvan(dir.path(), {"--undo"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(": turned back to 80 columns by 25 rows, place by place: screen-size "
+                       "record, first mode switch, mode table entries,"),
+            std::string::npos)
+      << r.out;
+  // The first of each place's converted copies went back; the second copy
+  // goes with a second run.
+  EXPECT_EQ(trelvan(dir.path(), {"--undo"}).status, 0);
+  EXPECT_NE(lastLine(trelvan(dir.path(), {"--check"}).out).find("ready to convert"),
+            std::string::npos);
 
   // A dry run of an undo shows the way back.
   writeFile(dir / "123.SET", convertedFile(sampleFile(), 6));
@@ -284,6 +321,34 @@ TEST(Options, UndoRefusesWhenTheFormatCannotBeTold) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("turning format 6"), std::string::npos);
   EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 6));
+}
+
+// Formats 7 and 8 and modes by number convert, read back and turn back.
+TEST(Options, FormatsBeyondTheMenuAndModesByNumber) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string verdict;
+  };
+  const Case cases[] = {
+      {{"-f", "7"}, "converted to format 7 (SVGA, 132 columns by 25 rows, mode 55h)"},
+      {{"--format=8"}, "converted to format 8 (SVGA, 132 columns by 43 rows, mode 54h)"},
+      {{"--mode=5a", "--rows=30"}, "converted to mode 5Ah, 132 columns by 30 rows"},
+      {{"--mode", "23h", "--rows", "25"}, "converted to format 1 (VGA/EGA, 132 columns by 25 "
+                                          "rows, mode 23h)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TempDir dir;
+    writeFile(dir / "123.SET", sampleFile());
+    auto r = trelvan(dir.path(), c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, " Installed Successfully\r\n");
+    r = trelvan(dir.path(), {"--check"});
+    EXPECT_EQ(lastLine(r.out), "123.SET: " + c.verdict);
+    r = trelvan(dir.path(), {"--undo"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
+  }
 }
 
 TEST(Options, AReadOnlyFileIsRefusedOnWindows) {

@@ -55,7 +55,7 @@ constexpr std::size_t shownLengthOf(const char* text) {
 // a refused key.
 constexpr int formatOfKey(unsigned char code) {
   const auto value = static_cast<signed char>(static_cast<unsigned char>(code - 0x30));
-  return patch::isFormat(value) ? value : 0;
+  return value >= 1 && value <= patch::kMenuFormatCount ? value : 0;
 }
 
 // Where the dialogue is.
@@ -77,7 +77,7 @@ enum class Input {
 
 struct Dialogue {
   Step step = Step::Checklist;
-  int format = 0;  // with Chosen: 1 to 6
+  int format = 0;  // with Chosen: 1 to 6, the menu's formats
 };
 
 // What to show before the next key is read: the checklist or the menu, as

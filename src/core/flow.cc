@@ -52,26 +52,37 @@ Outcome runRequest(patch::Image image, const Request& request, const Loaded& loa
   Outcome outcome;
   const bool convert = request.task == Task::Convert;
   patch::PatchReport report;
+  patch::Fit what;
+  Change change = Change::Convert;
   if (convert) {
-    outcome.format = request.format;
-    report = patch::applyPatchSet(image, request.format);
-  } else {
-    const patch::UndoChoice choice = patch::undoImage(image);
-    if (choice.format == 0) {
-      undoRefusal(begin(voice, Said::Refusal), choice);
+    // A file with converted places is never converted again: the places
+    // of two targets would make it one that no run can tell apart.
+    const patch::Assessment a = patch::assess(patch::surveyImage(image));
+    if (a.anyConverted) {
+      nothingToConvert(begin(voice, Said::Refusal), loaded.empty, a, voice.undoAdvice);
       end(voice);
       outcome.status = kExitNothing;
       return outcome;
     }
-    outcome.format = choice.format;
-    report = choice.report;
+    what = {request.target.mode, request.target.rows};
+    report = patch::applyPatchSet(image, request.target);
+  } else {
+    outcome.undo = patch::undoImage(image);
+    if (!outcome.undo.turned) {
+      undoRefusal(begin(voice, Said::Refusal), outcome.undo);
+      end(voice);
+      outcome.status = kExitNothing;
+      return outcome;
+    }
+    what = outcome.undo.fit;
+    change = outcome.undo.placeByPlace ? Change::UndoPlaces : Change::Undo;
+    report = outcome.undo.report;
   }
   const bool changed = patch::changedAnything(image, report);
   outcome.status = changed ? kExitDone : kExitNothing;
 
   if (request.preview) {
-    changeReport(out, voice.shown, convert ? Change::Convert : Change::Undo, outcome.format, image,
-                 report, voice.colour);
+    changeReport(out, voice.shown, change, what, image, report, voice.colour);
     patch::undoRun(image, report);
     return outcome;
   }
@@ -102,7 +113,7 @@ void finish(Sink& out, const Voice& voice, const Request& request, const Outcome
   if (request.task == Task::Convert) {
     out.put(kSuccessText, shownLength(kSuccessText));
   } else {
-    turnedBack(out, voice.shown, outcome.format);
+    turnedBack(out, voice.shown, outcome.undo);
   }
 }
 

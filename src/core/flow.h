@@ -12,6 +12,7 @@
 #include "core/sink.h"
 #include "core/status.h"
 #include "engine/patch.h"
+#include "engine/survey.h"
 
 namespace core {
 
@@ -19,8 +20,8 @@ enum class Task { Check, Convert, Undo };
 
 struct Request {
   Task task = Task::Check;
-  int format = 0;        // with Convert: 1 to 6
-  bool preview = false;  // with Convert or Undo: show what would change; change nothing
+  patch::Target target{};  // with Convert: a format's (patch::targetOf) or a mode by number
+  bool preview = false;    // with Convert or Undo: show what would change; change nothing
 };
 
 // What the program knows of the file beyond the image.
@@ -61,7 +62,8 @@ struct Outcome {
   // The image holds the new bytes: store them, then call finish. Otherwise
   // the image is as it was loaded.
   bool store = false;
-  int format = 0;              // converted to, or turned back from
+  // With Undo: what was turned back (undo.turned), and how.
+  patch::UndoChoice undo{};
   Holds holds = Holds::Ready;  // with Check
   unsigned missing = 0;        // with Convert: places left as they were (slot bits)
 };

@@ -24,7 +24,8 @@ struct Seen {
   std::string finished;
 };
 
-Seen run(Bytes& image, Task task, int format = 0, bool preview = false, bool empty = false) {
+Seen run(Bytes& image, Task task, patch::Target target = {}, bool preview = false,
+         bool empty = false) {
   struct Listener {
     host::StringSink reason;
     core::Said kind = core::Said::Refusal;
@@ -44,7 +45,7 @@ Seen run(Bytes& image, Task task, int format = 0, bool preview = false, bool emp
     auto& l = *static_cast<Listener*>(context);
     l.run->said.emplace_back(l.kind, l.reason.take());
   };
-  core::Request request{task, format, preview};
+  core::Request request{task, target, preview};
   core::Loaded loaded;
   loaded.empty = empty;
   r.out = host::rendered([&](core::Sink& out) {
@@ -64,9 +65,24 @@ Bytes converted(int format) {
   return image;
 }
 
+Bytes byNumber(patch::Target target) {
+  Bytes image = samples::sampleImage();
+  patch::applyPatchSet(patch::Image(image.data(), patch::kImageSize), target);
+  return image;
+}
+
+// Format 1's conversion, and format 5's second mode switch beside it, as
+// converting twice made files before a second conversion was refused.
+Bytes mixed() {
+  Bytes image = converted(1);
+  const auto five = patch::replacementFor(5, 4);
+  std::copy(five.begin(), five.end(), image.begin() + samples::placeOf(5));
+  return image;
+}
+
 TEST(Flow, ConvertingAndTurningBack) {
   Bytes image = samples::sampleImage();
-  Seen r = run(image, Task::Convert, 2);
+  Seen r = run(image, Task::Convert, patch::targetOf(2));
   EXPECT_EQ(r.outcome.status, core::kExitDone);
   EXPECT_TRUE(r.outcome.store);
   EXPECT_EQ(r.out, "");
@@ -76,8 +92,39 @@ TEST(Flow, ConvertingAndTurningBack) {
 
   r = run(image, Task::Undo);
   EXPECT_TRUE(r.outcome.store);
-  EXPECT_EQ(r.outcome.format, 2);
+  EXPECT_EQ(r.outcome.undo.fit.target(), patch::targetOf(2));
   EXPECT_EQ(r.finished, "123.SET: turned back from format 2 to 80 columns by 25 rows\n");
+  EXPECT_EQ(image, samples::sampleImage());
+}
+
+TEST(Flow, AMixedFileIsTurnedBackPlaceByPlace) {
+  Bytes image = mixed();
+  Seen r = run(image, Task::Undo, {}, true);
+  EXPECT_NE(r.out.find("123.SET: turning its converted places back to 80 columns, place by "
+                       "place\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(image, mixed());
+  r = run(image, Task::Undo);
+  EXPECT_TRUE(r.outcome.store);
+  EXPECT_TRUE(r.outcome.undo.placeByPlace);
+  EXPECT_EQ(r.finished,
+            "123.SET: turned back to 80 columns by 25 rows, place by place: screen-size record, "
+            "first mode switch, mode table entries, second mode table entry, second mode "
+            "switch, screen-size loader, row width, backward row stride, row stride and width, "
+            "second backward row stride\n");
+  EXPECT_EQ(image, samples::sampleImage());
+}
+
+TEST(Flow, AModeByNumberConvertsAndTurnsBack) {
+  Bytes image = samples::sampleImage();
+  Seen r = run(image, Task::Convert, {0x5A, 30});
+  EXPECT_TRUE(r.outcome.store);
+  EXPECT_EQ(image, byNumber({0x5A, 30}));
+  r = run(image, Task::Undo);
+  EXPECT_EQ(r.finished,
+            "123.SET: turned back from mode 5Ah, 132 columns by 30 rows to 80 columns by 25 "
+            "rows\n");
   EXPECT_EQ(image, samples::sampleImage());
 }
 
@@ -85,7 +132,7 @@ TEST(Flow, APreviewLeavesTheImageAsItWas) {
   for (const Task task : {Task::Convert, Task::Undo}) {
     Bytes image = task == Task::Convert ? samples::sampleImage() : converted(4);
     const Bytes before = image;
-    const Seen r = run(image, task, 4, true);
+    const Seen r = run(image, task, patch::targetOf(4), true);
     EXPECT_EQ(r.outcome.status, core::kExitDone);
     EXPECT_FALSE(r.outcome.store);
     EXPECT_NE(r.out.find("places would change; nothing written\n"), std::string::npos) << r.out;
@@ -103,13 +150,18 @@ TEST(Flow, NothingToChangeIsRefusedInWords) {
   };
   const Case cases[] = {
       {converted(3), Task::Convert, false, "converted to format 3 already; ADVICE"},
+      // Converted for one target, a conversion for another is refused too.
+      {converted(7), Task::Convert, false, "converted to format 7 already; ADVICE"},
+      {byNumber({0x6A, 60}), Task::Convert, false,
+       "converted to mode 6Ah, 132 columns by 60 rows already; ADVICE"},
+      {mixed(), Task::Convert, false, "mixed: it holds converted places beside 80-column ones"},
       {Bytes(patch::kImageSize), Task::Convert, true, "empty: it holds no drivers to convert"},
       {samples::filler(patch::kImageSize), Task::Convert, false, "nothing to convert: "},
       {samples::sampleImage(), Task::Undo, false, "nothing to undo: no place holds"},
   };
   for (const Case& c : cases) {
     Bytes image = c.image;
-    const Seen r = run(image, c.task, 1, false, c.empty);
+    const Seen r = run(image, c.task, patch::targetOf(1), false, c.empty);
     EXPECT_EQ(r.outcome.status, core::kExitNothing) << c.refusal;
     EXPECT_FALSE(r.outcome.store);
     ASSERT_EQ(r.said.size(), 1u) << c.refusal;
@@ -123,7 +175,7 @@ TEST(Flow, MissingPlacesAreAWarningBeforeTheStore) {
   Bytes image = samples::sampleImage();
   const Bytes row = samples::pattern(7);
   std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(samples::placeOf(7)), row.size(), 0);
-  const Seen r = run(image, Task::Convert, 1);
+  const Seen r = run(image, Task::Convert, patch::targetOf(1));
   EXPECT_TRUE(r.outcome.store);
   EXPECT_EQ(r.outcome.missing, 1u << 6);
   ASSERT_EQ(r.said.size(), 1u);
@@ -139,7 +191,7 @@ TEST(Flow, CheckSaysWhatTheFileHolds) {
   Bytes none(patch::kImageSize);
   EXPECT_EQ(run(ready, Task::Check).outcome.holds, core::Holds::Ready);
   EXPECT_EQ(run(done, Task::Check).outcome.holds, core::Holds::Converted);
-  EXPECT_EQ(run(none, Task::Check, 0, false, true).outcome.holds, core::Holds::Empty);
+  EXPECT_EQ(run(none, Task::Check, {}, false, true).outcome.holds, core::Holds::Empty);
   EXPECT_EQ(run(none, Task::Check).outcome.holds, core::Holds::NoDrivers);
   const Seen r = run(ready, Task::Check);
   EXPECT_NE(r.out.find("123.SET: ready to convert\n"), std::string::npos) << r.out;

@@ -7,12 +7,88 @@ Conflict conflictIn(unsigned switches) {
   constexpr Conflict kPairs[] = {
       {kCheckSwitch, kFormatSwitch}, {kUndoSwitch, kFormatSwitch}, {kCheckSwitch, kUndoSwitch},
       {kCheckSwitch, kDryRunSwitch}, {kTestSwitch, kFormatSwitch}, {kTestSwitch, kDryRunSwitch},
-      {kTestSwitch, kCheckSwitch},   {kTestSwitch, kUndoSwitch},
+      {kTestSwitch, kCheckSwitch},   {kTestSwitch, kUndoSwitch},   {kModeSwitch, kFormatSwitch},
+      {kCheckSwitch, kModeSwitch},   {kUndoSwitch, kModeSwitch},   {kTestSwitch, kModeSwitch},
+      {kRowsSwitch, kFormatSwitch},  {kCheckSwitch, kRowsSwitch},  {kUndoSwitch, kRowsSwitch},
+      {kTestSwitch, kRowsSwitch},
   };
   for (const Conflict& pair : kPairs) {
     if ((switches & pair.first) != 0 && (switches & pair.second) != 0) return pair;
   }
   return {0, 0};
+}
+
+Conflict lonelyIn(unsigned switches) {
+  if ((switches & kModeSwitch) != 0 && (switches & kRowsSwitch) == 0) {
+    return {kModeSwitch, kRowsSwitch};
+  }
+  if ((switches & kRowsSwitch) != 0 && (switches & kModeSwitch) == 0) {
+    return {kRowsSwitch, kModeSwitch};
+  }
+  return {0, 0};
+}
+
+namespace {
+
+// The digits' value in `base`, or -1 when one is not a digit of it.
+int valueOf(const char* text, unsigned length, int base) {
+  if (length == 0 || length > 3) return -1;
+  int value = 0;
+  for (unsigned i = 0; i < length; ++i) {
+    const char c = text[i];
+    int digit = c >= '0' && c <= '9' ? c - '0' : -1;
+    if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return -1;
+    value = value * base + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+int formatFromText(const char* text, unsigned length) {
+  const int format = length == 1 ? valueOf(text, length, 10) : -1;
+  return patch::isFormat(format) ? format : -1;
+}
+
+int modeFromText(const char* text, unsigned length) {
+  // "55", or "55h" as the menu and the reports write a mode.
+  if (length > 1 && (text[length - 1] == 'h' || text[length - 1] == 'H')) --length;
+  const int mode = length <= 2 ? valueOf(text, length, 16) : -1;
+  return mode >= patch::kLowestMode && mode <= patch::kHighestMode ? mode : -1;
+}
+
+int rowsFromText(const char* text, unsigned length) {
+  const int rows = valueOf(text, length, 10);
+  return rows >= patch::kFewestRows && rows <= patch::kMostRows ? rows : -1;
+}
+
+void invalidValue(Sink& out, Switch which, const char* text, unsigned length, const char* before,
+                  const char* after) {
+  const bool mode = which == kModeSwitch;
+  out.put(which == kFormatSwitch ? "invalid format '" : mode ? "invalid mode '" : "invalid rows '");
+  out.put(text, length);
+  out.put(mode ? "': choose a hexadecimal mode from " : "': choose ");
+  out.put(before);
+  if (which == kFormatSwitch) {
+    out.put('1');
+  } else if (mode) {
+    out.hex(patch::kLowestMode, 2);
+  } else {
+    out.number(patch::kFewestRows);
+  }
+  out.put(after);
+  out.put(" to ");
+  out.put(before);
+  if (which == kFormatSwitch) {
+    out.number(patch::kFormatCount);
+  } else if (mode) {
+    out.hex(patch::kHighestMode, 2);
+  } else {
+    out.number(patch::kMostRows);
+  }
+  out.put(after);
 }
 
 Mode modeOf(unsigned switches) {
@@ -21,16 +97,16 @@ Mode modeOf(unsigned switches) {
   if ((switches & kTestSwitch) != 0) return Mode::Test;
   if ((switches & kCheckSwitch) != 0) return Mode::Check;
   if ((switches & kUndoSwitch) != 0) return Mode::Undo;
-  if ((switches & kFormatSwitch) != 0) return Mode::Convert;
+  if ((switches & (kFormatSwitch | kModeSwitch)) != 0) return Mode::Convert;
   return Mode::Dialogue;
 }
 
-Request requestOf(Mode mode, unsigned switches, int format) {
+Request requestOf(Mode mode, unsigned switches, patch::Target target) {
   Request request;
   request.task = mode == Mode::Check  ? Task::Check
                  : mode == Mode::Undo ? Task::Undo
                                       : Task::Convert;
-  request.format = format;
+  request.target = target;
   request.preview = (switches & kDryRunSwitch) != 0;
   return request;
 }

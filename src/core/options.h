@@ -7,6 +7,7 @@
 #define TRELVAN_CORE_OPTIONS_H_
 
 #include "core/flow.h"
+#include "core/sink.h"
 
 namespace core {
 
@@ -19,6 +20,8 @@ enum Switch : unsigned {
   kTestSwitch = 16,   // try the formats' video modes (DOS)
   kHelpSwitch = 32,
   kVersionSwitch = 64,  // (the host)
+  kModeSwitch = 128,    // convert for this mode by number ...
+  kRowsSwitch = 256,    // ... with this many rows
 };
 
 // How the programs spell a switch: TRELVAN.EXE's letter after "/", the
@@ -32,7 +35,8 @@ inline constexpr Spelling kSpellings[] = {
     {kFormatSwitch, 'F', "--format"},    {kDryRunSwitch, 'N', "--dry-run"},
     {kCheckSwitch, 'C', "--check"},      {kUndoSwitch, 'U', "--undo"},
     {kTestSwitch, 'T', nullptr},         {kHelpSwitch, '?', "--help"},
-    {kVersionSwitch, '\0', "--version"},
+    {kVersionSwitch, '\0', "--version"}, {kModeSwitch, 'M', "--mode"},
+    {kRowsSwitch, 'R', "--rows"},
 };
 
 enum class Mode { Dialogue, Convert, Check, Undo, Test, Help, Version };
@@ -46,14 +50,32 @@ struct Conflict {
 };
 Conflict conflictIn(unsigned switches);
 
+// A switch of the set that needs another that is not there (first needs
+// second), or both 0: a mode by number needs its rows, and the rows a mode.
+Conflict lonelyIn(unsigned switches);
+
+// The value of a switch as the command lines take it: a format from "1" to
+// "8", a mode in one or two hexadecimal digits from 14 to 7F (an "h" may
+// follow them), rows in
+// decimal from 25 to 124. Each gives -1 for anything else.
+int formatFromText(const char* text, unsigned length);
+int modeFromText(const char* text, unsigned length);
+int rowsFromText(const char* text, unsigned length);
+
+// Why such a value was refused: "invalid mode '13': choose " and then what
+// is allowed, in this program's spelling: `before` and `after` around each
+// end of the range ("/M:" and "" on DOS, "" and "" on the host).
+void invalidValue(Sink& out, Switch which, const char* text, unsigned length, const char* before,
+                  const char* after);
+
 // What a set of switches asks for: help or the version before anything
 // else, then (without a conflict) the rest. A dry run goes with the
 // dialogue, Convert and Undo.
 Mode modeOf(unsigned switches);
 
 // The request of Convert, Undo or Check, or of the dialogue once it has a
-// format.
-Request requestOf(Mode mode, unsigned switches, int format);
+// target: a format's, or the mode by number and its rows.
+Request requestOf(Mode mode, unsigned switches, patch::Target target);
 
 }  // namespace core
 

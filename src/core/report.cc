@@ -52,6 +52,38 @@ void byteLines(Sink& out, patch::ConstImage image, const patch::PatchReport& rep
   out.put('\n');
 }
 
+// "5Ah".
+void modeHex(Sink& out, int mode) {
+  out.hex(static_cast<unsigned long>(mode), 2);
+  out.put('h');
+}
+
+// What one converted place tells: "format 2", "formats 1, 5, 7", "mode
+// 5Ah, 30 rows", "mode 5Ah", "30 rows" or "converted (any format)".
+void placeSays(Sink& out, const patch::Fit& says) {
+  if (says.known() && patch::formatOf(says.target()) == 0) {
+    out.put("mode ");
+    modeHex(out, says.mode);
+    out.put(", ");
+    out.number(static_cast<unsigned long>(says.rows));
+    out.put(" rows");
+    return;
+  }
+  const unsigned formats = patch::formatsFitting(says);
+  if (formats == (1u << patch::kFormatCount) - 1) {
+    out.put("converted (any format)");
+  } else if (formats != 0) {
+    out.put((formats & (formats - 1)) != 0 ? "formats " : "format ");
+    formatList(out, formats);
+  } else if (says.mode >= 0) {
+    out.put("mode ");
+    modeHex(out, says.mode);
+  } else {
+    out.number(static_cast<unsigned long>(says.rows));
+    out.put(" rows");
+  }
+}
+
 void placeState(Sink& out, int slot, const patch::SlotSurvey& s) {
   if (slot == patch::kRepairSlot) {
     if (s.original == kNotFound) {
@@ -66,41 +98,18 @@ void placeState(Sink& out, int slot, const patch::SlotSurvey& s) {
   if (s.original != kNotFound) {
     out.put("80-column form at ");
     offset(out, s.original);
-    if (slot == patch::kFormat5Slot) out.put(" (formats 1-4 and 6 keep it)");
+    if (slot == patch::kFormat5Slot) out.put(" (all formats but 5 keep it)");
     any = true;
   }
-  // Formats that wrote the same bytes show as one group at one position.
-  unsigned shown = 0;
-  for (int f = 1; f <= patch::kFormatCount; ++f) {
-    const std::int32_t at = s.converted[f - 1];
-    if (at == kNotFound || (shown & (1u << (f - 1))) != 0) continue;
-    unsigned group = 0;
-    for (int g = f; g <= patch::kFormatCount; ++g) {
-      if (s.converted[g - 1] == at) group |= 1u << (g - 1);
-    }
-    shown |= group;
+  if (s.converted.at != kNotFound) {
     if (any) out.put("; ");
     any = true;
-    if (group == (1u << patch::kFormatCount) - 1) {
-      out.put("converted (any format)");
-    } else {
-      out.put((group & (group - 1)) != 0 ? "formats " : "format ");
-      formatList(out, group);
-    }
+    placeSays(out, s.converted.says);
     out.put(" at ");
-    offset(out, at);
+    offset(out, s.converted.at);
+    if (s.disagrees) out.put(", and others later");
   }
   if (!any) out.put("neither form found");
-}
-
-// "format 2 (…)", or "one of formats 2, 4" when several fit.
-void convertedTo(Sink& out, const patch::Assessment& a) {
-  if (a.format != 0) {
-    formatName(out, a.format);
-    return;
-  }
-  out.put("one of formats ");
-  formatList(out, a.formats);
 }
 
 void incomplete(Sink& out, unsigned missing) {
@@ -123,6 +132,45 @@ void formatName(Sink& out, int format) {
   out.put(" rows, mode ");
   out.hex(f.mode, 2);
   out.put("h)");
+}
+
+void targetName(Sink& out, patch::Target target, bool full) {
+  if (const int format = patch::formatOf(target); format != 0) {
+    if (full) {
+      formatName(out, format);
+    } else {
+      out.put("format ");
+      out.number(static_cast<unsigned long>(format));
+    }
+    return;
+  }
+  out.put("mode ");
+  modeHex(out, target.mode);
+  out.put(", 132 columns by ");
+  out.number(target.rows);
+  out.put(" rows");
+}
+
+void fitName(Sink& out, const patch::Fit& fit, bool full) {
+  if (fit.known()) {
+    targetName(out, fit.target(), full);
+    return;
+  }
+  const unsigned formats = patch::formatsFitting(fit);
+  if (const int format = patch::onlyFormatIn(formats); format != 0) {
+    targetName(out, patch::targetOf(format), full);
+  } else if (formats != 0) {
+    out.put("one of formats ");
+    formatList(out, formats);
+  } else if (fit.mode >= 0) {
+    out.put("mode ");
+    modeHex(out, fit.mode);
+    out.put(", 132 columns");
+  } else {
+    out.put("132 columns by ");
+    out.number(static_cast<unsigned long>(fit.rows));
+    out.put(" rows");
+  }
 }
 
 void menuLine(Sink& out, int format) {
@@ -159,15 +207,17 @@ void placeList(Sink& out, unsigned places) {
   }
 }
 
-void changeReport(Sink& out, const char* shown, Change change, int format, patch::ConstImage image,
-                  const patch::PatchReport& report, bool colour) {
+void changeReport(Sink& out, const char* shown, Change change, const patch::Fit& what,
+                  patch::ConstImage image, const patch::PatchReport& report, bool colour) {
   out.put(shown);
   if (change == Change::Convert) {
     out.put(": converting to ");
-    formatName(out, format);
+    fitName(out, what, true);
+  } else if (change == Change::UndoPlaces) {
+    out.put(": turning its converted places back to 80 columns, place by place");
   } else {
     out.put(": turning ");
-    formatName(out, format);
+    fitName(out, what, true);
     out.put(" back to 80 columns");
   }
   out.put('\n');
@@ -224,7 +274,7 @@ void verdictLine(Sink& out, const char* shown, const CheckFacts& facts) {
         break;
       case patch::Verdict::Converted:
         out.put("converted to ");
-        convertedTo(out, a);
+        fitName(out, a.fit, true);
         if (a.missing != 0) {
           out.put("; ");
           incomplete(out, a.missing);
@@ -270,14 +320,15 @@ void nothingToConvert(Sink& out, bool empty, const patch::Assessment& a, const c
   }
   if (a.verdict == patch::Verdict::Converted) {
     out.put("converted to ");
-    if (a.format != 0) {
-      out.put("format ");
-      out.number(static_cast<unsigned long>(a.format));
-    } else {
-      out.put("one of formats ");
-      formatList(out, a.formats);
-    }
+    fitName(out, a.fit, false);
     out.put(" already; ");
+    out.put(undoAdvice);
+    return;
+  }
+  if (a.anyConverted) {
+    out.put(
+        "mixed: it holds converted places beside 80-column ones, or places of more than one "
+        "format; ");
     out.put(undoAdvice);
     return;
   }
@@ -295,25 +346,27 @@ void missingWarning(Sink& out, unsigned missing) {
 }
 
 void undoRefusal(Sink& out, const patch::UndoChoice& choice) {
-  if (choice.fits != 0) {
-    out.put("cannot tell which format to undo: formats ");
-    formatList(out, choice.fits);
-    out.put(" fit its converted places and would turn it back differently");
-  } else if ((choice.evidenced & (choice.evidenced - 1)) != 0) {
-    out.put("cannot tell which format to undo: places converted for formats ");
-    formatList(out, choice.evidenced);
-    out.put(" were found");
-  } else {
+  if (choice.placeByPlace) {
     out.put(
-        "nothing to undo: no place holds the bytes that a conversion by trelvan writes, so it "
-        "was not converted by trelvan or was turned back already");
+        "nothing to undo for certain: the one converted place, the second mode switch in its "
+        "constant form, may be the drivers' own; it was left as it is");
+    return;
   }
+  out.put(
+      "nothing to undo: no place holds the bytes that a conversion by trelvan writes, so it "
+      "was not converted by trelvan or was turned back already");
 }
 
-void turnedBack(Sink& out, const char* shown, int format) {
+void turnedBack(Sink& out, const char* shown, const patch::UndoChoice& choice) {
   out.put(shown);
-  out.put(": turned back from format ");
-  out.number(static_cast<unsigned long>(format));
+  if (choice.placeByPlace) {
+    out.put(": turned back to 80 columns by 25 rows, place by place: ");
+    placeList(out, choice.places);
+    out.put('\n');
+    return;
+  }
+  out.put(": turned back from ");
+  fitName(out, choice.fit, false);
   out.put(" to 80 columns by 25 rows\n");
 }
 

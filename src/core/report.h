@@ -15,6 +15,13 @@ namespace core {
 
 // "format 2 (VGA/EGA, 132 columns by 44 rows, mode 22h)".
 void formatName(Sink& out, int format);
+// A target's name: formatName for a format's (with `full`, else "format
+// 2"), otherwise "mode 5Ah, 132 columns by 30 rows".
+void targetName(Sink& out, patch::Target target, bool full);
+// What converted places tell of their target: its name when they tell it
+// all, or "one of formats 1, 5, 7", "mode 5Ah, 132 columns", "132 columns
+// by 30 rows".
+void fitName(Sink& out, const patch::Fit& fit, bool full);
 // "2, 4" for a bit set of formats (bit f - 1 for format f).
 void formatList(Sink& out, unsigned formats);
 // The names of a set of places (bit k for slot k), "a, b, c".
@@ -24,13 +31,17 @@ void placeList(Sink& out, unsigned places);
 // hex)", as the menu text shows them after its indent.
 void menuLine(Sink& out, int format);
 
-enum class Change { Convert, Undo };
+// A conversion, turning back what one target converted, or turning back a
+// mixed file place by place.
+enum class Change { Convert, Undo, UndoPlaces };
 
 // The preview: for each place the run looked for, where it wrote and the
 // bytes there before and after, the changed ones marked in colour or with
 // carets. `image` is as the run left it.
-void changeReport(Sink& out, const char* shown, Change change, int format, patch::ConstImage image,
-                  const patch::PatchReport& report, bool colour);
+// `what` is the target converted to, or what the places turned back were
+// converted for.
+void changeReport(Sink& out, const char* shown, Change change, const patch::Fit& what,
+                  patch::ConstImage image, const patch::PatchReport& report, bool colour);
 
 // What --check says: each place's state, then one verdict line, then a
 // note on a file left by a stopped run when there is one.
@@ -49,19 +60,20 @@ inline constexpr char kLockLeftNote[] =
     "lock file left over: another trelvan is converting, or one was stopped before it "
     "finished; if none is running, delete it before converting";
 
-// Why converting changed nothing, in the words that send the user the right
-// way. `undoAdvice` says how this program turns a converted file back.
+// Why converting was refused or changed nothing, in the words that send the
+// user the right way: a file with converted places is never converted
+// again. `undoAdvice` says how this program turns a converted file back.
 void nothingToConvert(Sink& out, bool empty, const patch::Assessment& assessment,
                       const char* undoAdvice);
 
 // The warning about places the drivers lack, which stayed as they were.
 void missingWarning(Sink& out, unsigned missing);
 
-// Why turning back was refused (choice.format == 0).
+// Why turning back was refused (choice.turned false).
 void undoRefusal(Sink& out, const patch::UndoChoice& choice);
 
-// The line that says a file was turned back.
-void turnedBack(Sink& out, const char* shown, int format);
+// The line that says a file was turned back, and from what.
+void turnedBack(Sink& out, const char* shown, const patch::UndoChoice& choice);
 
 // Why a disk without room for the new file is refused.
 void noRoom(Sink& out, unsigned long needed, unsigned long available);

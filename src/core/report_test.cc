@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -32,7 +33,7 @@ TEST(Report, NamesAndLists) {
 
 TEST(Report, MenuLinesAreTheMenuTextsWords) {
   std::string lines;
-  for (int f = 1; f <= patch::kFormatCount; ++f) {
+  for (int f = 1; f <= patch::kMenuFormatCount; ++f) {
     lines += "   " + rendered([&](core::Sink& out) { core::menuLine(out, f); }) + "\n\r";
   }
   const std::string menu(core::kMenuText, core::shownLength(core::kMenuText));
@@ -78,7 +79,8 @@ TEST(Report, ChangeReportShowsEachPlaceBeforeAndAfter) {
   for (const bool colour : {false, true}) {
     SCOPED_TRACE(colour);
     const std::string out = rendered([&](core::Sink& sink) {
-      core::changeReport(sink, "123.SET", core::Change::Convert, 2, view(after), report, colour);
+      core::changeReport(sink, "123.SET", core::Change::Convert, patch::Fit{0x22, 44}, view(after),
+                         report, colour);
     });
     EXPECT_EQ(out.rfind("123.SET: converting to format 2 (VGA/EGA, 132 columns by 44 rows, "
                         "mode 22h)\n",
@@ -114,7 +116,8 @@ TEST(Report, ChangeReportComparesWithTheBytesAsLoaded) {
     ASSERT_EQ(patch::byteBefore(view(image), report, i), loaded[i]) << i;
   }
   const std::string out = rendered([&](core::Sink& sink) {
-    core::changeReport(sink, "123.SET", core::Change::Convert, 5, view(image), report, false);
+    core::changeReport(sink, "123.SET", core::Change::Convert, patch::Fit{0x50, 25}, view(image),
+                       report, false);
   });
   EXPECT_NE(out.find(" 5 second mode switch           at 0x02800, left as it is\n"),
             std::string::npos)
@@ -134,18 +137,29 @@ TEST(Report, CheckVerdicts) {
   };
   Bytes partial = samples::sampleImage();
   for (int slot : {2, 7}) partial[samples::placeOf(slot)] = 'z';
-  const Bytes converted = [] {
+  auto converted = [](patch::Target target) {
     Bytes b = samples::sampleImage();
-    patch::applyPatchSet(patch::Image(b.data(), patch::kImageSize), 3);
+    patch::applyPatchSet(patch::Image(b.data(), patch::kImageSize), target);
     return b;
-  }();
+  };
+  // Format 1's places, then format 5's second mode switch.
+  Bytes mixed = converted(patch::targetOf(1));
+  const auto five = patch::replacementFor(5, 4);
+  std::copy(five.begin(), five.end(), mixed.begin() + samples::placeOf(5));
   const Case cases[] = {
       {"ready", samples::sampleImage(), false, false, "123.SET: ready to convert\n"},
       {"incomplete", partial, false, false,
        "123.SET: incomplete: these places were not found: first mode switch, row width; the "
        "others can be converted\n"},
-      {"converted", converted, false, false,
+      {"converted", converted(patch::targetOf(3)), false, false,
        "123.SET: converted to format 3 (VGA/EGA, 132 columns by 28 rows, mode 24h)\n"},
+      {"format 8", converted(patch::targetOf(8)), false, false,
+       "123.SET: converted to format 8 (SVGA, 132 columns by 43 rows, mode 54h)\n"},
+      {"a mode by number", converted({0x5A, 30}), false, false,
+       "123.SET: converted to mode 5Ah, 132 columns by 30 rows\n"},
+      {"a format by number", converted({0x55, 25}), false, false,
+       "123.SET: converted to format 7 (SVGA, 132 columns by 25 rows, mode 55h)\n"},
+      {"mixed", mixed, false, false, "123.SET: mixed: holds 80-column and converted places"},
       {"empty", Bytes(patch::kImageSize, 0), true, false, "123.SET: empty: it holds no drivers\n"},
       {"lock left over", samples::sampleImage(), false, true,
        "123.SET: ready to convert\n123.SET.lock: lock file left over"},

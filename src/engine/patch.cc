@@ -61,7 +61,7 @@ enum What : std::uint8_t {
   kRows,
   kTallValue,  // `value`, but for 25 rows
   kTallRows,   // the row count, but for 25 rows
-  kFormat5Value,
+  kConstantSwitchValue,
 };
 
 struct Edit {
@@ -87,9 +87,9 @@ constexpr Edit kEdits[] = {
     {3, 10, kMode, 0},
     {3, 12, kValue, 0x84},
     {3, 14, kRows, 0},
-    {4, 6, kFormat5Value, 0xB0},
-    {4, 7, kFormat5Value, 0x50},
-    {4, 8, kFormat5Value, 0x90},
+    {4, 6, kConstantSwitchValue, 0xB0},
+    {4, 7, kConstantSwitchValue, 0x50},
+    {4, 8, kConstantSwitchValue, 0x90},
     {5, 2, kValue, 0xB8},
     {5, 3, kValue, 0x84},
     {5, 4, kValue, 0x00},
@@ -113,48 +113,23 @@ constexpr Edit kEdits[] = {
 constexpr ScreenFormat kFormatTable[kFormatCount] = {
     {"VGA/EGA", 132, 25, 0x23}, {"VGA/EGA", 132, 44, 0x22}, {"VGA/EGA", 132, 28, 0x24},
     {"Mono", 132, 44, 0x52},    {"Mono", 132, 25, 0x50},    {"Mono", 132, 28, 0x51},
+    {"SVGA", 132, 25, 0x55},    {"SVGA", 132, 43, 0x54},
 };
 
-// Built when first asked for rather than stored: TRELVAN.EXE keeps the
-// edits, not six sets.
-void buildSet(int format, PatchSet& set) {
-  const ScreenFormat& f = kFormatTable[format - 1];
-  const auto rows = static_cast<std::uint8_t>(f.rows);
-  const bool tall = f.rows != 25;
-  for (const PatchSlot& slot : kSlots)
-    std::memcpy(set.bytes + slot.offset, slot.pattern, slot.length);
-  for (const Edit& e : kEdits) {
-    std::uint8_t& byte = set.bytes[kSlots[e.slot].offset + e.at];
-    switch (e.what) {
-      case kValue:
-        byte = e.value;
-        break;
-      case kMode:
-        byte = f.mode;
-        break;
-      case kRows:
-        byte = rows;
-        break;
-      case kTallValue:
-        if (tall) byte = e.value;
-        break;
-      case kTallRows:
-        if (tall) byte = rows;
-        break;
-      case kFormat5Value:
-        if (format == 5) byte = e.value;
-        break;
-    }
-  }
-}
+// The format whose second mode switch loads a constant.
+constexpr int kConstantSwitchFormat = 5;
 
 struct PatchSets {
   PatchSet set[kFormatCount];
 };
 
+// Built when first asked for rather than stored: TRELVAN.EXE keeps the
+// edits, not eight sets.
 PatchSets buildSets() {
   PatchSets sets;
-  for (int format = 1; format <= kFormatCount; ++format) buildSet(format, sets.set[format - 1]);
+  for (int format = 1; format <= kFormatCount; ++format) {
+    buildSet(targetOf(format), sets.set[format - 1]);
+  }
   return sets;
 }
 
@@ -182,9 +157,52 @@ constinit const PatchSlot kSlots[kSlotCount] = {
 };
 
 constinit const ScreenFormat kFormats[kFormatCount] = {
-    kFormatTable[0], kFormatTable[1], kFormatTable[2],
-    kFormatTable[3], kFormatTable[4], kFormatTable[5],
+    kFormatTable[0], kFormatTable[1], kFormatTable[2], kFormatTable[3],
+    kFormatTable[4], kFormatTable[5], kFormatTable[6], kFormatTable[7],
 };
+
+Target targetOf(int format) {
+  const ScreenFormat& f = kFormats[format - 1];
+  return {f.mode, static_cast<std::uint8_t>(f.rows)};
+}
+
+int formatOf(Target target) {
+  for (int format = 1; format <= kFormatCount; ++format) {
+    if (targetOf(format) == target) return format;
+  }
+  return 0;
+}
+
+void buildSet(Target target, PatchSet& set) {
+  const bool tall = target.rows != kFewestRows;
+  const bool constantSwitch = formatOf(target) == kConstantSwitchFormat;
+  for (const PatchSlot& slot : kSlots) {
+    std::memcpy(set.bytes + slot.offset, slot.pattern, slot.length);
+  }
+  for (const Edit& e : kEdits) {
+    std::uint8_t& byte = set.bytes[kSlots[e.slot].offset + e.at];
+    switch (e.what) {
+      case kValue:
+        byte = e.value;
+        break;
+      case kMode:
+        byte = target.mode;
+        break;
+      case kRows:
+        byte = target.rows;
+        break;
+      case kTallValue:
+        if (tall) byte = e.value;
+        break;
+      case kTallRows:
+        if (tall) byte = target.rows;
+        break;
+      case kConstantSwitchValue:
+        if (constantSwitch) byte = e.value;
+        break;
+    }
+  }
+}
 
 std::span<const std::uint8_t> replacementFor(int format, int slot) {
   return {setOf(format).bytes + kSlots[slot].offset, kSlots[slot].length};
@@ -212,14 +230,27 @@ std::int32_t replaceFirst(Image image, const PatchSlot& slot, const std::uint8_t
   return position;
 }
 
-PatchReport applyPatchSet(Image image, int format) {
+namespace {
+
+PatchReport applySet(Image image, const PatchSet& set) {
   PatchReport report{};
-  const PatchSet& set = setOf(format);
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const PatchSlot& s = kSlots[slot];
     report.position[slot] = replaceFirst(image, s, set.bytes + s.offset, report.before[slot]);
   }
   return report;
+}
+
+}  // namespace
+
+PatchReport applyPatchSet(Image image, int format) {
+  return applySet(image, setOf(format));
+}
+
+PatchReport applyPatchSet(Image image, Target target) {
+  PatchSet set;
+  buildSet(target, set);
+  return applySet(image, set);
 }
 
 unsigned missingPlaces(const PatchReport& report) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The search-and-replace engine that turns the 80-column IBM Enhanced drivers
-// inside a 123.SET image into one of six 132-column screen formats.
+// inside a 123.SET image into a 132-column text mode: one of the eight
+// formats (the menu's six, and two that DOSBox shows as installed), or any
+// mode by its number and rows.
 //
 // Everything here is constant data and plain functions over a caller's
 // buffer: nothing is allocated, nothing is thrown, and nothing outside the
@@ -17,7 +19,9 @@ namespace patch {
 // Bytes of 123.SET that the drivers occupy and that the engine works on.
 inline constexpr std::size_t kImageSize = 32768;
 inline constexpr int kSlotCount = 11;
-inline constexpr int kFormatCount = 6;
+// The formats by number; the dialogue's menu offers the first six.
+inline constexpr int kFormatCount = 8;
+inline constexpr int kMenuFormatCount = 6;
 inline constexpr std::size_t kMaxPatternLength = 21;
 // All eleven replacements of one format, end to end.
 inline constexpr std::size_t kPatchSetLength = 181;
@@ -39,9 +43,29 @@ struct PatchSet {
   std::uint8_t bytes[kPatchSetLength];
 };
 
-// A 132-column screen format, numbered 1 to 6 as on the menu.
+// What a conversion is for: a 132-column text mode, by the number the
+// BIOS sets it with, and its rows.
+struct Target {
+  std::uint8_t mode;
+  std::uint8_t rows;
+  friend constexpr bool operator==(const Target&, const Target&) = default;
+};
+
+// The modes and rows a target may have: the video BIOS's mode numbers past
+// the standard ones, and up to the rows of 132 columns that fill the 32 KB
+// text window at B800h.
+inline constexpr int kLowestMode = 0x14;
+inline constexpr int kHighestMode = 0x7F;
+inline constexpr int kFewestRows = 25;
+inline constexpr int kMostRows = 124;
+
+constexpr bool isTarget(int mode, int rows) {
+  return mode >= kLowestMode && mode <= kHighestMode && rows >= kFewestRows && rows <= kMostRows;
+}
+
+// A 132-column screen format, numbered 1 to 8; 1 to 6 as on the menu.
 struct ScreenFormat {
-  const char* adapter;  // "VGA/EGA" or "Mono"
+  const char* adapter;  // "VGA/EGA", "Mono" or "SVGA"
   int columns;
   int rows;
   std::uint8_t mode;  // BIOS video mode
@@ -52,12 +76,22 @@ extern const PatchSlot kSlots[kSlotCount];
 // kFormats[f - 1] is format f.
 extern const ScreenFormat kFormats[kFormatCount];
 
-// True when format is a number from 1 to 6.
+// True when format is a number from 1 to 8.
 constexpr bool isFormat(int format) {
   return format >= 1 && format <= kFormatCount;
 }
 
-// Slot `slot`'s (0-based) replacement in format `format` (1 to 6).
+// Format `format`'s target.
+Target targetOf(int format);
+// The format whose target this is, or 0 for a mode by number only.
+int formatOf(Target target);
+
+// The replacements for `target`: the templates with its mode and rows.
+// Slot 5's second mode switch loads a constant in format 5 alone; slot 6
+// loads the rows as a constant where there are more than 25.
+void buildSet(Target target, PatchSet& set);
+
+// Slot `slot`'s (0-based) replacement in format `format` (1 to 8).
 std::span<const std::uint8_t> replacementFor(int format, int slot);
 std::span<const std::uint8_t> patternOf(int slot);
 
@@ -112,8 +146,10 @@ std::int32_t replaceFirst(Image image, const PatchSlot& slot, const std::uint8_t
                           std::uint8_t* before = nullptr);
 
 // Applies format's eleven replacements in slot order, each search starting
-// afresh at position 0 over what earlier slots wrote. format must be 1 to 6.
+// afresh at position 0 over what earlier slots wrote. format must be 1 to 8.
 PatchReport applyPatchSet(Image image, int format);
+// The same for any target (isTarget holds).
+PatchReport applyPatchSet(Image image, Target target);
 
 }  // namespace patch
 

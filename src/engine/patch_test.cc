@@ -40,7 +40,8 @@ struct FormatRow {
   const char* rr;
 };
 const FormatRow kFormatRows[] = {{1, "23", "19"}, {2, "22", "2C"}, {3, "24", "1C"},
-                                 {4, "52", "2C"}, {5, "50", "19"}, {6, "51", "1C"}};
+                                 {4, "52", "2C"}, {5, "50", "19"}, {6, "51", "1C"},
+                                 {7, "55", "19"}, {8, "54", "2B"}};
 
 Bytes expectedReplacement(const FormatRow& row, int slot) {
   std::string t = kReplacementTemplates[slot - 1];
@@ -82,6 +83,32 @@ TEST(PatchTables, EveryFormatsReplacementsAreTheTablesBytes) {
       SCOPED_TRACE("format " + std::to_string(row.format) + " slot " + std::to_string(slot));
       const auto r = patch::replacementFor(row.format, slot - 1);
       EXPECT_EQ(Bytes(r.begin(), r.end()), expectedReplacement(row, slot));
+    }
+  }
+}
+
+// Any mode and rows take the same templates; a mode and rows that are a
+// format's are that format, format 5's constant mode load included.
+TEST(PatchTables, AModeByNumberTakesTheTemplates) {
+  struct Row {
+    patch::Target target;
+    FormatRow row;
+  };
+  const Row rows[] = {
+      {{0x5A, 30}, {0, "5A", "1E"}},  {{0x14, 25}, {0, "14", "19"}},
+      {{0x7F, 124}, {0, "7F", "7C"}}, {{0x50, 44}, {0, "50", "2C"}},
+      {{0x50, 25}, {5, "50", "19"}},  {{0x55, 25}, {7, "55", "19"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.row.mm + std::string(" ") + r.row.rr);
+    EXPECT_EQ(patch::formatOf(r.target), r.row.format);
+    patch::PatchSet set;
+    patch::buildSet(r.target, set);
+    for (int slot = 1; slot <= patch::kSlotCount; ++slot) {
+      const patch::PatchSlot& s = patch::kSlots[slot - 1];
+      EXPECT_EQ(Bytes(set.bytes + s.offset, set.bytes + s.offset + s.length),
+                expectedReplacement(r.row, slot))
+          << slot;
     }
   }
 }

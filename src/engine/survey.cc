@@ -3,27 +3,149 @@
 
 #include <bit>
 #include <cstring>
-#include <initializer_list>
 
 namespace patch {
 namespace {
 
-bool leavesAsItWas(int format, int slot) {
-  const auto r = replacementFor(format, slot);
-  return std::memcmp(r.data(), kSlots[slot].pattern, r.size()) == 0;
+// A slot's replacement for any target: its bytes, with the ones that hold
+// the mode or the rows marked, and what the form tells by itself.
+struct Form {
+  std::uint8_t bytes[kMaxPatternLength];
+  std::uint32_t modeAt;  // bit i: byte i holds the mode
+  std::uint32_t rowsAt;  // bit i: byte i holds the rows
+  Fit implies;
+  bool tall;  // holds rows other than 25 only
+};
+
+// A slot's converted forms: one, or two for the screen-size loader (more
+// than 25 rows, or 25). The second mode switch has one, format 5's, and the
+// repair slot none.
+struct Forms {
+  Form form[2];
+  int count;
+};
+
+struct AllForms {
+  Forms slot[kSlotCount];
+};
+
+// Targets that tell the mode and the rows bytes apart: their sets differ
+// only where a template holds the mode (a, b) or the rows (a, c).
+constexpr Target kProbeA{0x31, 0x41};
+constexpr Target kProbeB{0x32, 0x41};
+constexpr Target kProbeC{0x31, 0x42};
+
+std::uint32_t differing(const PatchSet& x, const PatchSet& y, int slot) {
+  std::uint32_t bits = 0;
+  for (int i = 0; i < kSlots[slot].length; ++i) {
+    const int at = kSlots[slot].offset + i;
+    if (x.bytes[at] != y.bytes[at]) bits |= 1u << i;
+  }
+  return bits;
 }
 
-// True when no other format writes the same bytes into this slot.
-bool onlyThisFormat(int format, int slot) {
-  if (leavesAsItWas(format, slot)) return false;
-  const auto mine = replacementFor(format, slot);
-  for (int other = 1; other <= kFormatCount; ++other) {
-    if (other != format &&
-        std::memcmp(replacementFor(other, slot).data(), mine.data(), mine.size()) == 0) {
+void copySlot(const PatchSet& set, int slot, Form& form) {
+  std::memcpy(form.bytes, set.bytes + kSlots[slot].offset, kSlots[slot].length);
+}
+
+AllForms buildForms() {
+  PatchSet a, b, c, shortRows, five;
+  buildSet(kProbeA, a);
+  buildSet(kProbeB, b);
+  buildSet(kProbeC, c);
+  buildSet({kProbeA.mode, kFewestRows}, shortRows);
+  buildSet(targetOf(5), five);
+  AllForms all{};
+  for (int slot = 0; slot < kRepairSlot; ++slot) {
+    Forms& forms = all.slot[slot];
+    if (slot == kFormat5Slot) {
+      // Only format 5 writes the second mode switch.
+      Form& f = forms.form[forms.count++];
+      copySlot(five, slot, f);
+      f.implies = {targetOf(5).mode, targetOf(5).rows};
+      continue;
+    }
+    Form& tall = forms.form[forms.count++];
+    copySlot(a, slot, tall);
+    tall.modeAt = differing(a, b, slot);
+    tall.rowsAt = differing(a, c, slot);
+    // The row loader loads the rows as a constant only where there are
+    // more than 25; with 25 it keeps loading them from the table.
+    if ((differing(a, shortRows, slot) & ~tall.rowsAt) != 0) {
+      tall.tall = true;
+      Form& low = forms.form[forms.count++];
+      copySlot(shortRows, slot, low);
+      low.implies.rows = kFewestRows;
+    }
+  }
+  return all;
+}
+
+const Forms& formsOf(int slot) {
+  static const AllForms all = buildForms();
+  return all.slot[slot];
+}
+
+// What `form` at `at` says, when the image holds it there.
+bool holds(ConstImage image, std::size_t at, int slot, const Form& form, Fit& says) {
+  says = form.implies;
+  for (int i = 0; i < kSlots[slot].length; ++i) {
+    const int byte = image[at + static_cast<std::size_t>(i)];
+    int* value = (form.modeAt >> i & 1) != 0   ? &says.mode
+                 : (form.rowsAt >> i & 1) != 0 ? &says.rows
+                                               : nullptr;
+    if (value == nullptr) {
+      if (byte != form.bytes[i]) return false;
+    } else if (*value < 0) {
+      *value = byte;
+    } else if (*value != byte) {
       return false;
     }
   }
-  return true;
+  if (form.modeAt != 0 && (says.mode < kLowestMode || says.mode > kHighestMode)) return false;
+  if (form.rowsAt != 0 && (says.rows < kFewestRows || says.rows > kMostRows)) return false;
+  return !form.tall || says.rows != kFewestRows;
+}
+
+// True when what two sources say of a target can be the same target.
+bool agree(const Fit& x, const Fit& y) {
+  return (x.mode < 0 || y.mode < 0 || x.mode == y.mode) &&
+         (x.rows < 0 || y.rows < 0 || x.rows == y.rows);
+}
+
+void merge(Fit& into, const Fit& from) {
+  if (into.mode < 0) into.mode = from.mode;
+  if (into.rows < 0) into.rows = from.rows;
+}
+
+// Whether a place must be left where it is when each place is turned back
+// on its own: format 5's second mode switch followed by 07h is also the
+// constant form that the repair slot finds in drivers never converted.
+bool uncertain(ConstImage image, std::size_t at, int slot) {
+  const std::size_t after = at + kSlots[slot].length;
+  return slot == kFormat5Slot && after < kImageSize && image[after] == 0x07;
+}
+
+// The first place from `from` on in one of the slot's converted forms that
+// agrees with `with`; skips uncertain places when `certainOnly`.
+Converted findConverted(ConstImage image, int slot, std::size_t from, const Fit& with,
+                        bool certainOnly = false) {
+  const Forms& forms = formsOf(slot);
+  if (forms.count == 0) return {};
+  const std::size_t length = kSlots[slot].length;
+  const std::uint8_t lead = forms.form[0].bytes[0];
+  for (std::size_t at = from; at + length <= kImageSize; ++at) {
+    const void* next = std::memchr(image.data() + at, lead, kImageSize - length + 1 - at);
+    if (next == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - image.data());
+    for (int k = 0; k < forms.count; ++k) {
+      Fit says;
+      if (!holds(image, at, slot, forms.form[k], says) || !agree(says, with)) continue;
+      if (certainOnly && uncertain(image, at, slot)) continue;
+      return {static_cast<std::int32_t>(at), says};
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -33,43 +155,27 @@ Survey surveyImage(ConstImage image) {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     SlotSurvey& s = survey.slot[slot];
     s.original = findFirst(image, kSlots[slot].pattern, kSlots[slot].length);
-    for (int format = 1; format <= kFormatCount; ++format) {
-      s.converted[format - 1] =
-          leavesAsItWas(format, slot)
-              ? kNotFound
-              : findFirst(image, replacementFor(format, slot).data(), kSlots[slot].length);
+    if (slot == kRepairSlot) continue;
+    s.converted = findConverted(image, slot, 0, Fit{});
+    if (s.converted.at == kNotFound) continue;
+    // A later converted place that cannot be of the same target.
+    const Fit first = s.converted.says;
+    for (Converted c = s.converted; c.at != kNotFound;
+         c = findConverted(image, slot, static_cast<std::size_t>(c.at) + 1, Fit{})) {
+      if (!agree(c.says, first)) {
+        s.disagrees = true;
+        break;
+      }
     }
   }
   return survey;
 }
 
-unsigned formatsEvidenced(const Survey& survey) {
-  unsigned formats = 0;
-  for (int slot = 0; slot < kRepairSlot; ++slot) {
-    for (int format = 1; format <= kFormatCount; ++format) {
-      if (onlyThisFormat(format, slot) && survey.slot[slot].converted[format - 1] != kNotFound) {
-        formats |= 1u << (format - 1);
-      }
-    }
-  }
-  return formats;
-}
-
-unsigned formatsConsistent(const Survey& survey) {
+unsigned formatsFitting(const Fit& fit) {
   unsigned formats = 0;
   for (int format = 1; format <= kFormatCount; ++format) {
-    bool writesSomething = false;
-    bool fits = true;
-    for (int slot = 0; slot < kRepairSlot && fits; ++slot) {
-      const SlotSurvey& s = survey.slot[slot];
-      if (s.converted[format - 1] != kNotFound) writesSomething = true;
-      for (int other = 1; other <= kFormatCount && fits; ++other) {
-        if (s.converted[other - 1] == kNotFound) continue;
-        fits = std::memcmp(replacementFor(other, slot).data(), replacementFor(format, slot).data(),
-                           kSlots[slot].length) == 0;
-      }
-    }
-    if (writesSomething && fits) formats |= 1u << (format - 1);
+    const Target t = targetOf(format);
+    if (agree(fit, {t.mode, t.rows})) formats |= 1u << (format - 1);
   }
   return formats;
 }
@@ -81,95 +187,48 @@ int onlyFormatIn(unsigned formats) {
 
 Assessment assess(const Survey& survey) {
   bool anyOriginal = false;
-  bool anyConverted = false;
-  unsigned missing = 0;
+  bool consistent = true;
+  Assessment a{Verdict::Ready, Fit{}, false, 0};
   for (int slot = 0; slot < kRepairSlot; ++slot) {
     const SlotSurvey& s = survey.slot[slot];
-    bool converted = false;
-    for (std::int32_t at : s.converted) converted = converted || at != kNotFound;
-    anyConverted = anyConverted || converted;
-    if (slot == kFormat5Slot) continue;  // what five of the formats leave there
+    const bool converted = s.converted.at != kNotFound;
+    if (converted) {
+      a.anyConverted = true;
+      consistent = consistent && !s.disagrees && agree(a.fit, s.converted.says);
+      merge(a.fit, s.converted.says);
+    }
+    if (slot == kFormat5Slot) continue;  // what all formats but 5 leave there
     if (s.original != kNotFound) anyOriginal = true;
-    if (s.original == kNotFound && !converted) missing |= 1u << slot;
+    if (s.original == kNotFound && !converted) a.missing |= 1u << slot;
   }
-  if (!anyConverted) return {anyOriginal ? Verdict::Ready : Verdict::NoDrivers, 0, 0, missing};
-  const unsigned formats = formatsConsistent(survey);
-  if (anyOriginal || formats == 0) return {Verdict::Mixed, 0, 0, missing};
-  return {Verdict::Converted, onlyFormatIn(formats), formats, missing};
+  if (!a.anyConverted) {
+    a.verdict = anyOriginal ? Verdict::Ready : Verdict::NoDrivers;
+  } else {
+    a.verdict = anyOriginal || !consistent ? Verdict::Mixed : Verdict::Converted;
+  }
+  if (a.verdict != Verdict::Converted) a.fit = Fit{};
+  return a;
 }
 
-PatchReport undoPatchSet(Image image, int format) {
-  PatchReport report{};
+UndoChoice undoImage(Image image) {
+  const Assessment a = assess(surveyImage(image));
+  UndoChoice choice;
+  if (!a.anyConverted) return choice;
+  choice.placeByPlace = a.verdict != Verdict::Converted;
+  choice.fit = a.fit;
+  PatchReport& report = choice.report;
   report.backwards = true;
   for (std::int32_t& at : report.position) at = kNotFound;
   for (int slot = kRepairSlot - 1; slot >= 0; --slot) {
-    if (leavesAsItWas(format, slot)) continue;
-    const auto replacement = replacementFor(format, slot);
-    const std::int32_t at = findFirst(image, replacement.data(), replacement.size());
-    if (at == kNotFound) continue;
-    std::memcpy(report.before[slot], image.data() + at, kSlots[slot].length);
-    std::memcpy(image.data() + at, kSlots[slot].pattern, kSlots[slot].length);
-    report.position[slot] = at;
+    const Converted c = findConverted(image, slot, 0, choice.fit, choice.placeByPlace);
+    if (c.at == kNotFound) continue;
+    const std::size_t length = kSlots[slot].length;
+    std::memcpy(report.before[slot], image.data() + c.at, length);
+    std::memcpy(image.data() + c.at, kSlots[slot].pattern, length);
+    report.position[slot] = c.at;
+    choice.places |= 1u << slot;
   }
-  return report;
-}
-
-namespace {
-
-// What `image` would hold had undoPatchSet run with the writes of `other`
-// instead of those of `run` that left it as it is: the byte at `position`.
-std::uint8_t otherResult(ConstImage image, const PatchReport& run, const PatchReport& other,
-                         std::size_t position) {
-  // Turning back runs from the last slot down, so the lowest slot that
-  // wrote a byte wrote it last.
-  for (int slot = 0; slot < kSlotCount; ++slot) {
-    const std::int32_t at = other.position[slot];
-    if (at != kNotFound && position >= static_cast<std::size_t>(at) &&
-        position < static_cast<std::size_t>(at) + kSlots[slot].length) {
-      return kSlots[slot].pattern[position - static_cast<std::size_t>(at)];
-    }
-  }
-  return byteBefore(image, run, position);
-}
-
-// True when `image`, turned back by `run`, equals what `other` would give.
-bool sameResult(ConstImage image, const PatchReport& run, const PatchReport& other) {
-  for (const PatchReport* r : {&run, &other}) {
-    for (int slot = 0; slot < kSlotCount; ++slot) {
-      const std::int32_t at = r->position[slot];
-      if (at == kNotFound) continue;
-      for (std::size_t b = 0; b < kSlots[slot].length; ++b) {
-        const std::size_t position = static_cast<std::size_t>(at) + b;
-        if (image[position] != otherResult(image, run, other, position)) return false;
-      }
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-UndoChoice undoImage(Image image) {
-  const Survey survey = surveyImage(image);
-  UndoChoice choice{};
-  choice.fits = formatsConsistent(survey);
-  choice.evidenced = formatsEvidenced(survey);
-  if (choice.fits == 0) return choice;
-  const int first = onlyFormatIn(choice.fits & (~choice.fits + 1));
-  choice.report = undoPatchSet(image, first);
-  for (int format = first + 1; format <= kFormatCount; ++format) {
-    if ((choice.fits & (1u << (format - 1))) == 0) continue;
-    undoRun(image, choice.report);
-    const PatchReport other = undoPatchSet(image, format);
-    const bool same = sameResult(image, other, choice.report);
-    undoRun(image, other);
-    choice.report = undoPatchSet(image, first);
-    if (!same) {
-      undoRun(image, choice.report);
-      return choice;
-    }
-  }
-  choice.format = first;
+  choice.turned = choice.places != 0;
   return choice;
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Reading an image back: which of the eleven places hold their 80-column
-// form and which a converted one, which format a converted image was made
-// for, and turning a converted image back. Like the engine, it allocates
-// nothing.
+// form and which a converted one, what mode and rows the converted places
+// were made for, and turning a converted image back. A converted place is
+// known by its slot's replacement with any mode and rows a target may
+// have, so a file converted for a mode by number is read back as well as
+// one converted to a format. Like the engine, it allocates nothing.
 #ifndef TRELVAN_ENGINE_SURVEY_H_
 #define TRELVAN_ENGINE_SURVEY_H_
 
@@ -10,12 +12,30 @@
 
 namespace patch {
 
+// What converted places say of the target they were made for: its mode
+// and its rows where some place tells them (-1 where none does).
+struct Fit {
+  int mode = -1;
+  int rows = -1;
+  bool known() const { return mode >= 0 && rows >= 0; }
+  Target target() const {
+    return {static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(rows)};
+  }
+};
+
+// A place in a converted form.
+struct Converted {
+  std::int32_t at = kNotFound;
+  Fit says;  // what the bytes there tell
+};
+
 struct SlotSurvey {
   // Where the slot's 80-column pattern occurs first, or kNotFound.
   std::int32_t original;
-  // Per format, where that format's replacement occurs first; kNotFound also
-  // where the format leaves the place as it was (slot 5 outside format 5).
-  std::int32_t converted[kFormatCount];
+  // The first place in a converted form, and whether a later one says
+  // another mode or rows.
+  Converted converted;
+  bool disagrees;
 };
 
 struct Survey {
@@ -24,16 +44,8 @@ struct Survey {
 
 Survey surveyImage(ConstImage image);
 
-// The formats whose own bytes appear at a place that only that format
-// writes (the mode switch, the mode tables, the format-5 mode load), as a
-// bit set: bit f - 1 for format f.
-unsigned formatsEvidenced(const Survey& survey);
-
-// The formats that could have written every converted place found: each
-// writes there the bytes found, and at least one of them is a place it
-// changes. Where the places that tell formats apart are missing, several
-// fit.
-unsigned formatsConsistent(const Survey& survey);
+// The formats (bit f - 1 for format f) whose target fits what is known.
+unsigned formatsFitting(const Fit& fit);
 
 // The one format in such a bit set, or 0 when it holds none or several.
 int onlyFormatIn(unsigned formats);
@@ -42,8 +54,10 @@ enum class Verdict { Ready, Converted, Mixed, NoDrivers };
 
 struct Assessment {
   Verdict verdict;
-  int format;        // with Converted: 1 to 6, or 0 when several fit
-  unsigned formats;  // with Converted: the formats that fit
+  // With Converted: what the converted places tell together.
+  Fit fit;
+  // Some place holds a converted form (Converted, and most Mixed files).
+  bool anyConverted;
   // The places the drivers must hold that are in neither form (bit k for
   // slot k, as missingPlaces).
   unsigned missing;
@@ -52,23 +66,21 @@ struct Assessment {
 // One word on the whole image, from its survey.
 Assessment assess(const Survey& survey);
 
-// Turns an image converted to `format` back into the 80-column drivers:
-// slots 10 down to 1 each put the pattern back at the first place holding
-// that format's replacement (slot 5 only in format 5; slot 11 never), and
-// skip a place that is not there. Reports, per slot, where it wrote.
-PatchReport undoPatchSet(Image image, int format);
-
 // How turning an image back went.
 struct UndoChoice {
-  int format;          // the format it was turned back from; 0 when it was not
-  unsigned fits;       // formatsConsistent: 0 when no converted place was found
-  unsigned evidenced;  // formatsEvidenced, for naming the formats when none fits
-  PatchReport report;  // with a format: what turning back did
+  bool turned = false;        // some place was turned back
+  bool placeByPlace = false;  // the file was mixed: each place was turned back on its own
+  Fit fit;                    // otherwise: what it had been converted for
+  unsigned places = 0;        // the places turned back (bit k for slot k)
+  PatchReport report{};       // what turning back did
 };
 
-// Turns `image` back with undoPatchSet when every format that fits its
-// converted places gives the same bytes (then any of them will do, and the
-// lowest is named); otherwise leaves it as it was. Needs no second image.
+// Turns `image` back into the 80-column drivers: slots 10 down to 1 each
+// put their pattern back at the first place in a converted form (slot 11
+// never). A file converted for one target is turned back for it; a mixed
+// one place by place, wherever a place's 80-column bytes are certain (not
+// where format 5's second mode switch may as well be the drivers' own
+// constant form). Leaves a file without converted places as it was.
 UndoChoice undoImage(Image image);
 
 }  // namespace patch

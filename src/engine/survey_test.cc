@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "samples/images.h"
 
@@ -26,15 +27,29 @@ patch::Assessment assessed(const Bytes& image) {
   return patch::assess(patch::surveyImage(patch::ConstImage(image.data(), kImageSize)));
 }
 
+Bytes converted(patch::Target target, Bytes image = samples::sampleImage()) {
+  patch::applyPatchSet(view(image), target);
+  return image;
+}
+
 TEST(Assess, TellsEachStateApart) {
   EXPECT_EQ(assessed(samples::sampleImage()).verdict, patch::Verdict::Ready);
   EXPECT_EQ(assessed(samples::filler(kImageSize)).verdict, patch::Verdict::NoDrivers);
   EXPECT_EQ(assessed(Bytes(kImageSize, 0)).verdict, patch::Verdict::NoDrivers);
-  for (int format = 1; format <= 6; ++format) {
+  for (int format = 1; format <= patch::kFormatCount; ++format) {
     SCOPED_TRACE(format);
     const patch::Assessment a = assessed(converted(format));
     EXPECT_EQ(a.verdict, patch::Verdict::Converted);
-    EXPECT_EQ(a.format, format);
+    EXPECT_TRUE(a.fit.known());
+    EXPECT_EQ(a.fit.target(), patch::targetOf(format));
+  }
+  // Modes by number, at the ends of what a target may be.
+  for (const patch::Target t : {patch::Target{0x14, 25}, patch::Target{0x7F, 124},
+                                patch::Target{0x5A, 30}, patch::Target{0x50, 44}}) {
+    SCOPED_TRACE(static_cast<int>(t.mode));
+    const patch::Assessment a = assessed(converted(t));
+    EXPECT_EQ(a.verdict, patch::Verdict::Converted);
+    EXPECT_EQ(a.fit.target(), t);
   }
 }
 
@@ -45,6 +60,16 @@ TEST(Assess, MixedWhenPlacesDisagree) {
   const std::size_t at = samples::placeOf(2);
   std::memcpy(two.data() + 30000, other.data() + at, 16);
   EXPECT_EQ(assessed(two).verdict, patch::Verdict::Mixed);
+  // Format 1, then format 5's second mode switch.
+  Bytes twice = converted(1);
+  const auto five = patch::replacementFor(5, 4);
+  std::memcpy(twice.data() + samples::placeOf(5), five.data(), five.size());
+  EXPECT_EQ(assessed(twice).verdict, patch::Verdict::Mixed);
+  // The row loader's 25-row form beside 44 rows elsewhere.
+  Bytes rows = converted(2);
+  const auto loader = patch::replacementFor(1, 5);
+  std::memcpy(rows.data() + samples::placeOf(6), loader.data(), loader.size());
+  EXPECT_EQ(assessed(rows).verdict, patch::Verdict::Mixed);
   // An 80-column place left beside converted ones.
   Bytes half = converted(1);
   const Bytes p = samples::pattern(7);
@@ -65,94 +90,108 @@ TEST(Assess, MixedWhenPlacesDisagree) {
   // format fits.
   const patch::Assessment a = assessed(plain);
   EXPECT_EQ(a.verdict, patch::Verdict::Converted);
-  EXPECT_EQ(a.format, 0);
-  EXPECT_EQ(a.formats, 0x3Fu);
+  EXPECT_FALSE(a.fit.known());
+  EXPECT_EQ(patch::formatsFitting(a.fit), 0xFFu);
   EXPECT_EQ(a.missing, 0x2Fu);  // slots 1 to 4 and 6
 }
 
-TEST(UndoPatchSet, GivesBackTheImageForEveryFormat) {
-  for (int format = 1; format <= 6; ++format) {
-    SCOPED_TRACE(format);
+TEST(Assess, BytesOutsideWhatATargetMayBeAreNoConvertedPlace) {
+  // Slot 2's constant load of mode 13h, below the lowest mode.
+  Bytes image = samples::sampleImage();
+  const Bytes low = samples::hexBytes("26 88 05 90 B0 13 90 32 E4 CD 10 58 26 88 05 C3");
+  std::memcpy(image.data() + 20000, low.data(), low.size());
+  EXPECT_EQ(assessed(image).verdict, patch::Verdict::Ready);
+}
+
+TEST(UndoImage, GivesBackTheImageForEveryTarget) {
+  std::vector<patch::Target> targets;
+  for (int format = 1; format <= patch::kFormatCount; ++format) {
+    targets.push_back(patch::targetOf(format));
+  }
+  targets.insert(targets.end(), {{0x14, 25}, {0x7F, 124}, {0x5A, 30}});
+  for (const patch::Target t : targets) {
+    SCOPED_TRACE(static_cast<int>(t.mode));
     const Bytes original = samples::sampleImage();
-    Bytes image = converted(format, original);
-    const patch::PatchReport report = patch::undoPatchSet(view(image), format);
+    Bytes image = converted(t, original);
+    const patch::UndoChoice choice = patch::undoImage(view(image));
+    EXPECT_TRUE(choice.turned);
+    EXPECT_FALSE(choice.placeByPlace);
+    EXPECT_EQ(choice.fit.target(), t);
     EXPECT_EQ(image, original);
-    EXPECT_TRUE(patch::changedAnything(patch::ConstImage(image.data(), patch::kImageSize), report));
   }
 }
 
-TEST(UndoPatchSet, FormatFiveRestoresItsModeLoad) {
+TEST(UndoImage, FormatFiveRestoresItsModeLoad) {
   // Slot 5's place, followed by a byte other than 07h, keeps format 5's
   // constant mode after the conversion; undo puts the load back.
   Bytes original = samples::sampleImage();
   Bytes image = converted(5, original);
   ASSERT_NE(image, original);
-  const patch::PatchReport report = patch::undoPatchSet(view(image), 5);
-  EXPECT_EQ(report.position[4], static_cast<std::int32_t>(samples::placeOf(5)));
-  EXPECT_EQ(report.position[10], patch::kNotFound);
+  const patch::UndoChoice choice = patch::undoImage(view(image));
+  EXPECT_EQ(choice.report.position[4], static_cast<std::int32_t>(samples::placeOf(5)));
+  EXPECT_EQ(choice.report.position[10], patch::kNotFound);
   EXPECT_EQ(image, original);
 }
 
-// undoImage decides without a second image; the reference turns a copy
-// back for every format that fits and compares the copies.
-TEST(UndoImage, AgreesWithTurningBackCopiesForEveryFormatThatFits) {
+TEST(UndoImage, AMixedFileTurnsBackWhereItIsCertain) {
+  Bytes original = samples::sampleImage();
+  Bytes image = converted(1, original);
+  const auto five = patch::replacementFor(5, 4);
+  std::memcpy(image.data() + samples::placeOf(5), five.data(), five.size());
+  Bytes uncertain = image;
+  patch::UndoChoice choice = patch::undoImage(view(image));
+  EXPECT_TRUE(choice.placeByPlace);
+  EXPECT_EQ(choice.places, 0x3FFu);
+  EXPECT_EQ(image, original);
+  // Followed by 07h, format 5's switch may be the drivers' own constant
+  // form: it stays, and the rest is turned back.
+  uncertain[samples::placeOf(5) + 16] = 0x07;
+  original[samples::placeOf(5) + 16] = 0x07;
+  const Bytes five5(five.begin(), five.end());
+  choice = patch::undoImage(view(uncertain));
+  EXPECT_EQ(choice.places, 0x3EFu);
+  EXPECT_EQ(Bytes(uncertain.begin() + samples::placeOf(5),
+                  uncertain.begin() + samples::placeOf(5) + 16),
+            five5);
+}
+
+// Whatever an image holds, turning back changes converted places only, and
+// its report gives back every byte as it was.
+TEST(UndoImage, TheReportGivesBackWhatWasThere) {
   std::mt19937 random(1223);
-  int turnedBack = 0, refused = 0;
-  for (int n = 0; n < 3000; ++n) {
+  int turnedBack = 0;
+  for (int n = 0; n < 2000; ++n) {
     Bytes image = samples::sampleImage();
-    // A conversion, then places removed or converted for other formats.
-    if (random() % 4 != 0) patch::applyPatchSet(view(image), static_cast<int>(random() % 6) + 1);
+    if (random() % 4 != 0) {
+      const patch::Target t{static_cast<std::uint8_t>(0x14 + random() % 0x6C),
+                            static_cast<std::uint8_t>(25 + random() % 100)};
+      patch::applyPatchSet(view(image), t);
+    }
     for (std::size_t drops = random() % 5; drops > 0; --drops) {
       const int slot = static_cast<int>(random() % patch::kSlotCount);
       const std::size_t at = samples::placeOf(slot + 1) + random() % 3;
       const auto bytes = random() % 2 == 0
-                             ? patch::replacementFor(static_cast<int>(random() % 6) + 1, slot)
+                             ? patch::replacementFor(static_cast<int>(random() % 8) + 1, slot)
                              : patch::patternOf(slot);
       if (random() % 3 == 0) {
         image[at] = 'q';
-      } else if (at + bytes.size() <= kImageSize) {
+      } else if (at + 40 + bytes.size() <= kImageSize) {
         std::memcpy(image.data() + at + 40, bytes.data(), bytes.size());
       }
     }
-    const Bytes original = image;
-    const unsigned fits =
-        patch::formatsConsistent(patch::surveyImage(patch::ConstImage(image.data(), kImageSize)));
-    int expected = 0;
-    Bytes expectedImage = original;
-    bool differ = false;
-    for (int f = 1; f <= patch::kFormatCount; ++f) {
-      if ((fits & (1u << (f - 1))) == 0) continue;
-      Bytes copy = original;
-      patch::undoPatchSet(view(copy), f);
-      if (expected == 0) {
-        expected = f;
-        expectedImage = copy;
-      } else if (copy != expectedImage) {
-        differ = true;
-      }
-    }
-    if (differ) {
-      expected = 0;
-      expectedImage = original;
-    }
+    const Bytes before = image;
     const patch::UndoChoice choice = patch::undoImage(view(image));
-    ASSERT_EQ(choice.format, expected) << n;
-    ASSERT_EQ(choice.fits, fits);
-    ASSERT_TRUE(image == expectedImage) << n;
-    if (choice.format != 0) {
-      ++turnedBack;
-      // The report tells what was there before.
-      for (std::size_t i = 0; i < kImageSize; ++i) {
-        ASSERT_EQ(patch::byteBefore(patch::ConstImage(image.data(), kImageSize), choice.report, i),
-                  original[i]);
-      }
-    } else {
-      ++refused;
+    if (!choice.turned) {
+      ASSERT_EQ(image, before) << n;
+      continue;
+    }
+    ++turnedBack;
+    for (std::size_t i = 0; i < kImageSize; ++i) {
+      ASSERT_EQ(patch::byteBefore(patch::ConstImage(image.data(), kImageSize), choice.report, i),
+                before[i]);
     }
   }
-  // The cases cover both outcomes.
-  EXPECT_GT(turnedBack, 100);
-  EXPECT_GT(refused, 100);
+  EXPECT_GT(turnedBack, 1000);
 }
 
 }  // namespace

@@ -35,10 +35,17 @@ constexpr char kHelpStart[] =
     "  -f, --format=N      convert to format N without asking:\n";
 
 constexpr char kHelpRest[] =
+    "                        (1 to 6 are the menu's; 7 and 8 show in DOSBox as\n"
+    "                        installed, and 1 with machine=svga_et4000)\n"
+    "      --mode=HH --rows=N\n"
+    "                      convert for the 132-column text mode HH (hexadecimal,\n"
+    "                        14 to 7F) with N rows (25 to 124), as a display\n"
+    "                        offers it (TRELVAN /T lists them)\n"
     "  -n, --dry-run       show, place by place, what would change; write nothing\n"
     "      --check         report what 123.SET holds now; change nothing\n"
     "      --undo          turn a file converted by trelvan back into the\n"
-    "                        80 columns by 25 rows drivers\n"
+    "                        80 columns by 25 rows drivers (a mixed one place by\n"
+    "                        place)\n"
     "  -C, --directory=DIR look for 123.SET in DIR instead of the current directory\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
@@ -51,7 +58,8 @@ constexpr char kHelpRest[] =
     "  0  converted (with --dry-run: something would change; with --check: read)\n"
     "  1  failed; 123.SET is unchanged and the message says why\n"
     "  2  bad command line\n"
-    "  3  nothing to change: 123.SET does not hold what this would change\n";
+    "  3  nothing to change: 123.SET does not hold what this would change, or\n"
+    "     holds converted places already\n";
 
 // The help, its list of formats in the menu's words.
 std::string help() {
@@ -87,12 +95,23 @@ bool usage(const std::string& problem) {
 }  // namespace
 
 bool parseOptions(int argc, char** argv, Options& options) {
-  enum { kCheck = 256, kUndo };
+  enum { kCheck = 256, kUndo, kMode, kRows };
   static const option kLong[] = {
       {"format", required_argument, nullptr, 'f'},    {"dry-run", no_argument, nullptr, 'n'},
       {"check", no_argument, nullptr, kCheck},        {"undo", no_argument, nullptr, kUndo},
+      {"mode", required_argument, nullptr, kMode},    {"rows", required_argument, nullptr, kRows},
       {"directory", required_argument, nullptr, 'C'}, {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},         {nullptr, 0, nullptr, 0},
+  };
+  int format = 0, mode = 0, rows = 0;
+  // Reads a switch's value, or says why it is refused.
+  auto value = [](core::Switch which, int (*read)(const char*, unsigned), int& into) {
+    const std::string text = optarg;
+    into = read(text.data(), static_cast<unsigned>(text.size()));
+    if (into >= 0) return true;
+    return usage(rendered([&](core::Sink& out) {
+      core::invalidValue(out, which, text.data(), static_cast<unsigned>(text.size()), "", "");
+    }));
   };
   unsigned& switches = options.switches;
   opterr = 0;
@@ -101,15 +120,18 @@ bool parseOptions(int argc, char** argv, Options& options) {
     const int c = getopt_long(argc, argv, ":f:nC:hV", kLong, nullptr);
     if (c == -1) break;
     switch (c) {
-      case 'f': {
-        const std::string n = optarg;
-        if (n.size() != 1 || !patch::isFormat(n[0] - '0')) {
-          return usage("invalid format '" + n + "': choose 1 to 6");
-        }
-        options.format = n[0] - '0';
+      case 'f':
+        if (!value(core::kFormatSwitch, core::formatFromText, format)) return false;
         switches |= core::kFormatSwitch;
         break;
-      }
+      case kMode:
+        if (!value(core::kModeSwitch, core::modeFromText, mode)) return false;
+        switches |= core::kModeSwitch;
+        break;
+      case kRows:
+        if (!value(core::kRowsSwitch, core::rowsFromText, rows)) return false;
+        switches |= core::kRowsSwitch;
+        break;
       case 'n':
         switches |= core::kDryRunSwitch;
         break;
@@ -143,6 +165,13 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return usage(std::string(spelling(c.first)) + " and " + spelling(c.second) +
                  " do not go together");
   }
+  if (const core::Conflict c = core::lonelyIn(switches); c.first != 0) {
+    return usage(std::string(spelling(c.first)) + " needs " + spelling(c.second));
+  }
+  options.target = (switches & core::kModeSwitch) != 0
+                       ? patch::Target{static_cast<std::uint8_t>(mode),
+                                       static_cast<std::uint8_t>(rows)}
+                       : format != 0 ? patch::targetOf(format) : patch::Target{};
   return true;
 }
 
@@ -165,7 +194,7 @@ int runOptions(const Options& options) {
     case core::Mode::Convert:
     case core::Mode::Undo:
       return runOnFile(options.directory,
-                       core::requestOf(options.mode, options.switches, options.format));
+                       core::requestOf(options.mode, options.switches, options.target));
   }
   return kExitFailed;
 }

@@ -72,7 +72,7 @@ int runDialogue(const std::string& directory, bool preview) {
     }
     setAfterEcho(false);
   }
-  request.format = dialogue.format;
+  request.target = patch::targetOf(dialogue.format);
   return runOnFile(directory, request);
 }
 
