@@ -44,6 +44,20 @@ std::string unwrapped(std::string text) {
   return text;
 }
 
+// DOS's CR LF as LF.
+std::string lf(std::string text) {
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
+// The last line of a text that ends with "\n".
+std::string lastLine(const std::string& text) {
+  const std::size_t end = text.empty() ? 0 : text.size() - 1;
+  const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1,
+                     end - (start == std::string::npos ? 0 : start + 1));
+}
+
 DosCase onC(Files files, std::string keys, std::string args = "") {
   DosCase c;
   c.files = std::move(files);
@@ -209,17 +223,25 @@ TEST(Dos, SwitchesMatchTheHostOptions) {
   partial.replace(samples::placeOf(2), 16, 16, 'q');
   files.push_back(partial);
   files.push_back(samples::convertedFile(partial, 1));
+  files.push_back(samples::convertedFile(sampleFile(), 8));
+  // Format 1, then format 5's second mode switch: mixed.
+  std::string mixed = samples::convertedFile(sampleFile(), 1);
+  const auto five = patch::replacementFor(5, 4);
+  mixed.replace(samples::placeOf(5), five.size(), std::string(five.begin(), five.end()));
+  files.push_back(mixed);
   for (int n = 0; n < 6; ++n) files.push_back(randomFile(random));
   struct Run {
     std::string dos;
     std::vector<std::string> host;
   };
   std::vector<Run> runs = {{"/C", {"--check"}}, {"/U", {"--undo"}}, {"/n /u", {"-n", "--undo"}}};
-  for (int f = 1; f <= 6; ++f) {
+  for (int f = 1; f <= patch::kFormatCount; ++f) {
     const std::string n = std::to_string(f);
     runs.push_back({"/F:" + n, {"--format", n}});
     runs.push_back({"/N/F:" + n, {"--dry-run", "--format", n}});
   }
+  runs.push_back({"/M:5A /R:30", {"--mode", "5A", "--rows", "30"}});
+  runs.push_back({"/n /m:14 /r:124", {"-n", "--mode=14", "--rows=124"}});
   std::vector<DosCase> cases;
   std::vector<std::pair<std::size_t, std::size_t>> what;  // file, run
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -233,10 +255,6 @@ TEST(Dos, SwitchesMatchTheHostOptions) {
     }
   }
   const std::vector<DosResult> results = runUnderDosbox(cases);
-  auto lf = [](std::string text) {
-    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
-    return text;
-  };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(std::to_string(what[i].first) + " " + cases[i].args);
     TempDir host;
@@ -251,27 +269,68 @@ TEST(Dos, SwitchesMatchTheHostOptions) {
   }
 }
 
-// /T sets each format's mode and reads what the BIOS reports, then puts
-// back the mode it found. Under DOSBox 0.74, only svga_et4000 (and
-// svga_et3000) switch modes 22h-24h to 132 columns.
-TEST(Dos, DisplayTestTellsWhichModesShow132Columns) {
+// /T tries every mode from 14h to 7Fh and lists those that show 132
+// columns of text, with the switch for each, then puts the screen back as
+// it found it: mode, rows and font. What DOSBox 0.74 shows, by machine:
+// svga_s3 54h and 55h (formats 8 and 7), svga_paradise 54h to 57h,
+// svga_et4000 23h (format 1) among others, ega none and no VGA.
+TEST(Dos, DisplayTestFindsTheModesThatShow132Columns) {
   SKIP_WITHOUT_DOS();
-  for (const char* machine : {"svga_et4000", "svga_s3"}) {
-    SCOPED_TRACE(machine);
-    DosCase c = onC({}, "", "/T");
-    c.name = "T";
-    const DosResult r = runUnderDosbox({c}, {machine})[0];
-    EXPECT_EQ(r.status, "0") << r.err;
-    EXPECT_EQ(r.videoMode, "03");
-    const bool et4000 = std::string(machine) == "svga_et4000";
-    for (int f = 1; f <= patch::kFormatCount; ++f) {
-      const std::string line = "  " + std::to_string(f) + ". ";
-      const std::size_t at = r.out.find(line);
-      ASSERT_NE(at, std::string::npos) << r.out;
-      const std::string shown = r.out.substr(at, r.out.find('\r', at) - at);
-      EXPECT_NE(shown.find(et4000 && f <= 3 ? ": yes, 132 columns by " : ": no, "),
-                std::string::npos)
-          << shown;
+  struct Machine {
+    const char* name;
+    std::vector<std::string> lines;  // among the modes it lists
+    std::string choose;
+  };
+  const Machine machines[] = {
+      {"svga_s3",
+       {"  mode 54h, 132 columns by 43 rows: TRELVAN /F:8",
+        "  mode 55h, 132 columns by 25 rows: TRELVAN /F:7"},
+       "Choose TRELVAN /F:7, or another line's switches."},
+      {"svga_paradise",
+       {"  mode 54h, 132 columns by 43 rows: TRELVAN /F:8",
+        "  mode 55h, 132 columns by 25 rows: TRELVAN /F:7",
+        "  mode 56h, 132 columns by 43 rows: TRELVAN /M:56 /R:43",
+        "  mode 57h, 132 columns by 25 rows: TRELVAN /M:57 /R:25"},
+       "Choose TRELVAN /F:7, or another line's switches."},
+      {"svga_et4000",
+       {"  mode 23h, 132 columns by 25 rows: TRELVAN /F:1"},
+       "Choose TRELVAN /F:1, or another line's switches."},
+      {"ega", {"  none: LOTUS 123 cannot show 132 columns on this display"}, ""},
+  };
+  // 80 x 25, 80 x 50 (the 8-line font) and the 132-column mode 23h.
+  const char* const screens[] = {"03", "03,8", "23"};
+  for (const Machine& m : machines) {
+    std::vector<DosCase> cases;
+    for (const char* screen : screens) {
+      DosCase c = onC({}, "", "/T");
+      c.name = "T" + std::to_string(cases.size());
+      c.screen = screen;
+      cases.push_back(c);
+    }
+    const std::vector<DosResult> results = runUnderDosbox(cases, {m.name});
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(std::string(m.name) + " from " + screens[i]);
+      const DosResult& r = results[i];
+      EXPECT_EQ(r.status, "0") << r.err;
+      EXPECT_FALSE(r.screenBefore.empty());
+      EXPECT_EQ(r.screenAfter, r.screenBefore);
+      const std::string out = lf(r.out);
+      for (const std::string& line : m.lines) {
+        EXPECT_NE(out.find(line + "\n"), std::string::npos) << out;
+      }
+      if (!m.choose.empty()) {
+        EXPECT_EQ(lastLine(out), m.choose) << out;
+      }
+      EXPECT_EQ(out.find("No VGA answers") != std::string::npos, std::string(m.name) == "ega");
+      // Each format's line, yes where its mode shows its rows.
+      for (int f = 1; f <= patch::kFormatCount; ++f) {
+        const std::string head = "  " + std::to_string(f) + ". ";
+        const std::size_t at = out.find(head);
+        ASSERT_NE(at, std::string::npos) << out;
+        const std::string line = out.substr(at, out.find('\n', at) - at);
+        const bool yes = out.find("TRELVAN /F:" + std::to_string(f) + "\n") != std::string::npos;
+        EXPECT_NE(line.find(yes ? ": yes, 132 columns by " : ": no, "), std::string::npos) << line;
+      }
     }
   }
 }
@@ -323,10 +382,20 @@ TEST(Dos, RefusesWhatCannotSucceed) {
        "2",
        "TRELVAN: /C and /U do not go together",
        {{"123.SET", sample}}},
-      {onC({{"123.SET", sample}}, "", "/F:7"),
+      {onC({{"123.SET", sample}}, "", "/F:9"),
        "2",
-       "TRELVAN: invalid format '/F:7'",
+       "TRELVAN: invalid format '/F:9': choose /F:1 to /F:8",
        {{"123.SET", sample}}},
+      {onC({{"123.SET", sample}}, "", "/M:13 /R:30"),
+       "2",
+       "TRELVAN: invalid mode '/M:13': choose a hexadecimal mode from /M:14 to /M:7F",
+       {{"123.SET", sample}}},
+      {onC({{"123.SET", sample}}, "", "/m:5a"), "2", "TRELVAN: /M needs /R", {{"123.SET", sample}}},
+      // A converted file is not converted again, for any target.
+      {onC({{"123.SET", converted}}, "", "/M:5A /R:30"),
+       "3",
+       "TRELVAN: 123.SET: converted to format 4 already; TRELVAN /U turns it back",
+       {{"123.SET", converted}}},
       // Every file a stopped run left is named, and what it holds.
       {onC({{"123.SET", sample}, {"123SET.NEW", "part"}, {"123SET.OLD", sample}}, "\r2"),
        "1",

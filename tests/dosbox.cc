@@ -60,21 +60,26 @@ std::string configuration(const std::vector<std::string>& changes) {
   return text;
 }
 
-// CAPTURE's status file: the status, a space, the video mode.
+// CAPTURE's status file: the status, then the screen after the run and
+// before it, each " MM RR HH".
 void readStatus(const std::string& file, DosResult& result) {
   const std::string text = readFile(file);
   const std::size_t space = text.find(' ');
   result.status = text.substr(0, space);
-  if (space != std::string::npos) result.videoMode = text.substr(space + 1);
+  if (space == std::string::npos) return;
+  result.videoMode = text.substr(space + 1, 2);
+  result.screenAfter = text.substr(space + 1, 9);
+  if (text.size() >= space + 20) result.screenBefore = text.substr(space + 11, 9);
 }
 
 // The line of CAPTURE that runs TRELVAN for the case `name`.
 std::string captureLine(const std::string& name, const std::string& typed, const std::string& args,
-                        const std::string& input, bool onScreen = false) {
+                        const std::string& input, bool onScreen = false,
+                        const std::string& screen = "") {
   const std::string r = "C:\\R\\" + name;
-  return "C:\\CAPTURE.EXE " + (typed.empty() ? "" : "/K" + typed + " ") + r + ".ERR " + r +
-         ".ST C:\\TRELVAN.EXE" + (args.empty() ? "" : " " + args) + input +
-         (onScreen ? "" : " >" + r + ".OUT");
+  return "C:\\CAPTURE.EXE " + (typed.empty() ? "" : "/K" + typed + " ") +
+         (screen.empty() ? "" : "/S" + screen + " ") + r + ".ERR " + r + ".ST C:\\TRELVAN.EXE" +
+         (args.empty() ? "" : " " + args) + input + (onScreen ? "" : " >" + r + ".OUT");
 }
 
 void readResult(const std::string& c, const std::string& name, DosResult& result) {
@@ -134,7 +139,7 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
     const std::string input = !k.typed.empty()   ? ""
                               : k.device.empty() ? " <C:\\K\\" + k.name + ".KEY"
                                                  : " <" + k.device;
-    batch.push_back(captureLine(k.name, k.typed, k.args, input));
+    batch.push_back(captureLine(k.name, k.typed, k.args, input, false, k.screen));
   }
   batch.push_back("C:");
   writeFile(c + "/RUN.BAT", dosLines(batch));

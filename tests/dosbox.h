@@ -22,13 +22,17 @@ struct DosCase {
   bool readOnly = false;   // 123.SET read-only there
   std::string fillFloppy;  // fill the image up to this many free bytes (for every case)
   std::string attributes;  // mattrib's flags for 123.SET there ("+h +s")
+  std::string screen;      // the screen to start in: "MM" or "MM,HH" (mode, font lines)
 };
 
 struct DosResult {
   std::string status;     // "0" to "255", "ctrl-c" or "critical"; empty if never run
   std::string videoMode;  // two hexadecimal digits, after the run
-  std::string out;        // standard output
-  std::string err;        // standard error
+  // The screen after the run and before it: "MM RRR HH" (mode, rows, font).
+  std::string screenAfter;
+  std::string screenBefore;
+  std::string out;                           // standard output
+  std::string err;                           // standard error
   std::map<std::string, std::string> files;  // the folder's files after the run
   std::string attributes;                    // on the FAT image: 123.SET's, as mattrib shows them
 };

@@ -333,8 +333,9 @@ TEST(Options, FormatsBeyondTheMenuAndModesByNumber) {
       {{"-f", "7"}, "converted to format 7 (SVGA, 132 columns by 25 rows, mode 55h)"},
       {{"--format=8"}, "converted to format 8 (SVGA, 132 columns by 43 rows, mode 54h)"},
       {{"--mode=5a", "--rows=30"}, "converted to mode 5Ah, 132 columns by 30 rows"},
-      {{"--mode", "23h", "--rows", "25"}, "converted to format 1 (VGA/EGA, 132 columns by 25 "
-                                          "rows, mode 23h)"},
+      {{"--mode", "23h", "--rows", "25"},
+       "converted to format 1 (VGA/EGA, 132 columns by 25 "
+       "rows, mode 23h)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);

@@ -80,20 +80,19 @@ Outcome runRequest(patch::Image image, const Request& request, const Loaded& loa
   }
   const bool changed = patch::changedAnything(image, report);
   outcome.status = changed ? kExitDone : kExitNothing;
-
   if (request.preview) {
     changeReport(out, voice.shown, change, what, image, report, voice.colour);
     patch::undoRun(image, report);
     return outcome;
   }
   if (!changed) {
-    // Nothing changed, so the image is as the file holds it.
-    Sink& reason = begin(voice, Said::Refusal);
+    // Nothing changed, so the image is as the file holds it: without the
+    // 80-column drivers, or (turning back) with places that cancel out.
     if (convert) {
-      nothingToConvert(reason, loaded.empty, patch::assess(patch::surveyImage(image)),
-                       voice.undoAdvice);
+      nothingToConvert(begin(voice, Said::Refusal), loaded.empty,
+                       patch::assess(patch::surveyImage(image)), voice.undoAdvice);
     } else {
-      reason.put("nothing to undo: no converted place was found");
+      undoRefusal(begin(voice, Said::Refusal), outcome.undo);
     }
     end(voice);
     return outcome;

@@ -3,6 +3,18 @@
 
 namespace core {
 
+void switchName(Sink& out, unsigned bit, bool dos) {
+  for (const Spelling& s : kSpellings) {
+    if (s.bit != bit) continue;
+    if (dos) {
+      out.put('/');
+      out.put(s.letter);
+    } else if (s.option != nullptr) {
+      out.put(s.option);
+    }
+  }
+}
+
 Conflict conflictIn(unsigned switches) {
   constexpr Conflict kPairs[] = {
       {kCheckSwitch, kFormatSwitch}, {kUndoSwitch, kFormatSwitch}, {kCheckSwitch, kUndoSwitch},
@@ -66,29 +78,21 @@ int rowsFromText(const char* text, unsigned length) {
 
 void invalidValue(Sink& out, Switch which, const char* text, unsigned length, const char* before,
                   const char* after) {
-  const bool mode = which == kModeSwitch;
-  out.put(which == kFormatSwitch ? "invalid format '" : mode ? "invalid mode '" : "invalid rows '");
+  // What each value is, and the ends of its range.
+  const char* const words[][3] = {
+      {"format", "1", "8"}, {"mode", "14", "7F"}, {"rows", "25", "124"}};
+  const char* const* w = words[which == kFormatSwitch ? 0 : which == kModeSwitch ? 1 : 2];
+  out.put("invalid ");
+  out.put(w[0]);
+  out.put(" '");
   out.put(text, length);
-  out.put(mode ? "': choose a hexadecimal mode from " : "': choose ");
-  out.put(before);
-  if (which == kFormatSwitch) {
-    out.put('1');
-  } else if (mode) {
-    out.hex(patch::kLowestMode, 2);
-  } else {
-    out.number(patch::kFewestRows);
+  out.put(which == kModeSwitch ? "': choose a hexadecimal mode from " : "': choose ");
+  for (int end = 1; end <= 2; ++end) {
+    if (end == 2) out.put(" to ");
+    out.put(before);
+    out.put(w[end]);
+    out.put(after);
   }
-  out.put(after);
-  out.put(" to ");
-  out.put(before);
-  if (which == kFormatSwitch) {
-    out.number(patch::kFormatCount);
-  } else if (mode) {
-    out.hex(patch::kHighestMode, 2);
-  } else {
-    out.number(patch::kMostRows);
-  }
-  out.put(after);
 }
 
 Mode modeOf(unsigned switches) {

@@ -39,6 +39,9 @@ inline constexpr Spelling kSpellings[] = {
     {kRowsSwitch, 'R', "--rows"},
 };
 
+// How a program spells a switch: "/F" on DOS, "--format" on the host.
+void switchName(Sink& out, unsigned bit, bool dos);
+
 enum class Mode { Dialogue, Convert, Check, Undo, Test, Help, Version };
 
 // Two switches of a set that do not go together: `first` and `second`, in

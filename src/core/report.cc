@@ -370,6 +370,78 @@ void turnedBack(Sink& out, const char* shown, const patch::UndoChoice& choice) {
   out.put(" to 80 columns by 25 rows\n");
 }
 
+namespace {
+
+// "TRELVAN /F:7", or "TRELVAN /M:5A /R:30" for a mode by number.
+void switchFor(Sink& out, const ModeSeen& m) {
+  out.put("TRELVAN ");
+  if (const int format = patch::formatOf({m.mode, m.rows}); format != 0) {
+    out.put("/F:");
+    out.number(static_cast<unsigned long>(format));
+    return;
+  }
+  out.put("/M:");
+  out.hex(m.mode, 2);
+  out.put(" /R:");
+  out.number(m.rows);
+}
+
+}  // namespace
+
+void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga) {
+  if (!vga) {
+    out.put("No VGA answers: whether a mode's text is at B800h could not be seen.\n");
+  }
+  out.put("What the video BIOS reports for each format's mode:\n");
+  for (int f = 1; f <= patch::kFormatCount; ++f) {
+    const patch::Target t = patch::targetOf(f);
+    const ModeSeen* seen = nullptr;
+    for (int i = 0; i < count; ++i) {
+      if (modes[i].mode == t.mode) seen = &modes[i];
+    }
+    out.put("  ");
+    menuLine(out, f);
+    if (seen == nullptr) {
+      out.put(": not tried\n");
+      continue;
+    }
+    out.put(seen->shows && seen->rows == t.rows ? ": yes, " : ": no, ");
+    out.number(seen->columns);
+    out.put(" columns by ");
+    out.number(seen->rows);
+    out.put(" rows\n");
+  }
+  out.put("The 132-column text modes this display shows, of modes ");
+  out.hex(patch::kLowestMode, 2);
+  out.put("h to ");
+  out.hex(patch::kHighestMode, 2);
+  out.put("h:\n");
+  const ModeSeen* choice = nullptr;
+  for (int i = 0; i < count; ++i) {
+    const ModeSeen& m = modes[i];
+    if (!m.shows) continue;
+    out.put("  mode ");
+    out.hex(m.mode, 2);
+    out.put("h, 132 columns by ");
+    out.number(m.rows);
+    out.put(" rows: ");
+    switchFor(out, m);
+    out.put('\n');
+    // A format before a mode by number, and 25 rows before more.
+    const auto rank = [](const ModeSeen& s) {
+      return (patch::formatOf({s.mode, s.rows}) != 0 ? 0 : 2) + (s.rows == 25 ? 0 : 1);
+    };
+    if (choice == nullptr || rank(m) < rank(*choice)) choice = &m;
+  }
+  if (choice == nullptr) {
+    out.put("  none: LOTUS 123 cannot show 132 columns on this display\n");
+    return;
+  }
+  out.put("Choose ");
+  switchFor(out, *choice);
+  out.put(", or another line's switches.\n");
+}
+
 void noRoom(Sink& out, unsigned long needed, unsigned long available) {
   out.put("not enough room on the disk for the new file: it needs ");
   out.number(needed);

@@ -7,6 +7,8 @@
 #ifndef TRELVAN_CORE_REPORT_H_
 #define TRELVAN_CORE_REPORT_H_
 
+#include <cstdint>
+
 #include "core/sink.h"
 #include "engine/patch.h"
 #include "engine/survey.h"
@@ -74,6 +76,21 @@ void undoRefusal(Sink& out, const patch::UndoChoice& choice);
 
 // The line that says a file was turned back, and from what.
 void turnedBack(Sink& out, const char* shown, const patch::UndoChoice& choice);
+
+// What TRELVAN /T saw of one video mode once the BIOS was asked to set it.
+struct ModeSeen {
+  std::uint8_t mode;
+  std::uint8_t columns;  // as the BIOS data area has them (at most 255)
+  std::uint8_t rows;
+  // The BIOS set this mode, with 132 columns, and (where a VGA answers)
+  // its graphics controller shows text at B800h.
+  bool shows;
+};
+
+// /T's report on modes[0, count): each format's line, yes or no; the
+// 132-column text modes the display shows, each with the switch that
+// converts for it; and which to choose. `vga` says whether a VGA answered.
+void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga);
 
 // Why a disk without room for the new file is refused.
 void noRoom(Sink& out, unsigned long needed, unsigned long available);

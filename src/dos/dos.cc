@@ -106,13 +106,14 @@ bool inputEnded() {
   return call(status) == 0 && (status.ax & 0xFF) == 0;
 }
 
-// The PSP starts our segment (the linker script puts this name at 0).
-extern "C" const char __psp[256];
+// The start-up code's copy of the PSP's command tail: its length, then
+// its bytes.
+extern "C" const char trelvanCommandTail[128];
 
 const char* commandTail(std::uint8_t& length) {
   // The tail's length at 80h, its bytes after it.
-  length = static_cast<std::uint8_t>(__psp[0x80]);
-  return __psp + 0x81;
+  length = static_cast<std::uint8_t>(trelvanCommandTail[0]);
+  return trelvanCommandTail + 1;
 }
 
 std::uint16_t open(const char* name, bool forWriting, Handle& handle) {
@@ -238,6 +239,40 @@ unsigned biosRows() {
   return biosByte(0x84) + 1u;
 }
 
+unsigned biosCharacterHeight() {
+  return biosByte(0x85);
+}
+
+bool vgaPresent() {
+  // Read display combination: only a VGA's BIOS knows the function.
+  return (video(0x1A00) & 0xFF) == 0x1A;
+}
+
+std::uint8_t graphicsController(std::uint8_t index) {
+  std::uint8_t value;
+  asm volatile(
+      "movw $0x3CE, %%dx\n\t"
+      "outb %%al, %%dx\n\t"
+      "incw %%dx\n\t"
+      "inb %%dx, %%al"
+      : "=a"(value)
+      : "a"(index)
+      : "edx");
+  return value;
+}
+
+void selectScanLines(unsigned lines) {
+  // Function 12h, BL = 30h: AL = 1 for 350 lines, 2 for 400.
+  video(static_cast<std::uint16_t>(0x1200 | (lines <= 350 ? 1 : 2)), 0x30);
+}
+
+void loadRomFont(unsigned height) {
+  // Function 11h: 11h the 8 x 14 font, 12h the 8 x 8, 14h the 8 x 16, into
+  // block 0; each sets the rows to fit.
+  const std::uint16_t ax = height == 14 ? 0x1111 : height == 8 ? 0x1112 : 0x1114;
+  video(ax, 0);
+}
+
 std::uint16_t create(const char* name, Handle& handle) {
   return handleFrom(0x3C00, name, handle);
 }
@@ -260,12 +295,15 @@ std::uint16_t execute(const char* program, const char* tail, std::uint8_t& statu
                       std::uint8_t& how) {
   std::uint16_t segment;
   asm("movw %%ds, %0" : "=r"(segment));
+  // The start-up code keeps the PSP's segment, which holds the FCBs.
+  std::uint16_t psp;
+  asm("movw %%cs:trelvanPspSegment, %0" : "=r"(psp));
   struct [[gnu::packed]] {
     std::uint16_t environment;  // 0: a copy of ours
     std::uint16_t tail[2];
     std::uint16_t fcb1[2];
     std::uint16_t fcb2[2];
-  } block{0, {offsetOf(tail), segment}, {0x5C, segment}, {0x6C, segment}};
+  } block{0, {offsetOf(tail), segment}, {0x5C, psp}, {0x6C, psp}};
   std::uint16_t ax = 0x4B00;
   std::uint16_t bx = offsetOf(&block);
   std::uint8_t carry;
@@ -273,7 +311,7 @@ std::uint16_t execute(const char* program, const char* tail, std::uint8_t& statu
       "pushl %%ebp\n\t"
       "movl %%esp, trelvanSavedStack\n\t"
       "int $0x21\n\t"
-      "movw %%cs, %%bx\n\t"
+      "movw %%cs:trelvanDataSegment, %%bx\n\t"
       "movw %%bx, %%ds\n\t"
       "movw %%bx, %%es\n\t"
       "movw %%bx, %%ss\n\t"

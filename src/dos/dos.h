@@ -117,6 +117,17 @@ std::uint8_t videoMode();
 void setVideoMode(std::uint8_t mode);
 unsigned biosColumns();
 unsigned biosRows();
+// The character height in scan lines (0040:0085h).
+unsigned biosCharacterHeight();
+// True when a VGA's BIOS answers (function 1Ah).
+bool vgaPresent();
+// A register of the VGA's graphics controller (ports 3CEh and 3CFh).
+std::uint8_t graphicsController(std::uint8_t index);
+// The scan lines of the next text mode set, 350 or 400 (function 12h).
+void selectScanLines(unsigned lines);
+// Loads the ROM's font of `height` lines (8, 14 or 16) into the text mode,
+// which takes the rows that fit (function 11h).
+void loadRomFont(unsigned height);
 
 // For tools that run other programs (the tests' own), not for TRELVAN.EXE.
 // Creates or truncates a file (function 3Ch).

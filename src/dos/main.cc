@@ -33,26 +33,23 @@ using setfile::DosIntent;
 
 constexpr char kHelp[] =
     "TRELVAN " TRELVAN_VERSION
-    " converts the IBM Enhanced 80-column screen drivers that LOTUS\n"
-    "INSTALL put in 123.SET, in the current directory, to a 132-column format.\n"
+    " converts LOTUS 123's IBM Enhanced 80-column drivers in 123.SET, in\n"
+    "the current directory, to 132 columns. MIT licence.\n"
     "\n"
-    "TRELVAN         asks for a format with a checklist and a menu, then converts\n"
-    "TRELVAN /F:n    converts to format n (1 to 6) without asking\n"
-    "TRELVAN /U      turns a converted 123.SET back to 80 columns by 25 rows\n"
-    "TRELVAN /C      tells what 123.SET holds; changes nothing\n"
-    "TRELVAN /N      with the above: shows what would change; writes nothing\n"
-    "TRELVAN /T      tries each format's video mode: which show 132 columns here?\n"
-    "                (DOSBox: formats 1-3 need machine=svga_et4000; 4-6 none)\n"
+    "TRELVAN            asks for one of the formats 1 to 6, then converts\n"
+    "TRELVAN /F:n       converts to format n (1 to 8) without asking:\n"
+    "                   7 = SVGA 132 x 25 (mode 55h), 8 = SVGA 132 x 43 (54h)\n"
+    "TRELVAN /M:hh /R:n converts for text mode hh (14 to 7F) with n rows (25-124)\n"
+    "TRELVAN /U         turns a converted 123.SET back to 80 columns by 25 rows\n"
+    "TRELVAN /C         tells what 123.SET holds\n"
+    "TRELVAN /N         with /F, /M or /U: shows what would change; writes nothing\n"
+    "TRELVAN /T         finds the 132-column text modes this display shows\n"
+    "DOSBox as installed shows formats 7 and 8; machine=svga_et4000 format 1.\n"
     "\n"
-    "At the checklist any key goes on. At the menu only 1 to 6 choose; any other\n"
-    "key, Alt and function keys too, brings the menu back. Ctrl-C or Ctrl-Break\n"
-    "at either prompt stops TRELVAN (ERRORLEVEL 1) before 123.SET is opened.\n"
-    "The new 123.SET goes to 123SET.NEW first, then takes the old one's place\n"
-    "with its attributes. A read-only 123.SET is refused. To try TRELVAN without\n"
-    "LOTUS 123, make a sample 123.SET with trelvan_make_sample (see the README).\n"
-    "\n"
+    "Ctrl-C or Ctrl-Break at a prompt stops TRELVAN. The new 123.SET is written\n"
+    "to 123SET.NEW, then takes the old one's place with its attributes.\n"
     "ERRORLEVEL: 0 done; 1 failed, 123.SET unchanged, the message says why;\n"
-    "2 bad switch; 3 nothing to change. Free software under the MIT licence.\n";
+    "2 bad switch; 3 nothing to change.\n";
 
 // The image: the first 32 KB of 123.SET, half of the program's segment.
 std::uint8_t image[patch::kImageSize];
@@ -84,7 +81,7 @@ void toHandle(void* context, const char* data, std::size_t length) {
   if (length > 0) lastWritten = data[length - 1];
 }
 
-char outputBuffer[256];
+char outputBuffer[128];
 
 // Standard output, for reports. Flushed before a message and when the
 // program ends.
@@ -136,22 +133,23 @@ void complain(const char* subject, const char* reason, std::uint16_t error = 0) 
 }
 
 int failed(const DosFailure& f) {
+  Message out;
+  begin(out, f.subject);
   if (f.noRoom()) {
-    Message out;
-    begin(out, f.subject);
     core::noRoom(out, f.needed, f.available);
-    send(out);
   } else {
-    complain(f.subject, f.reason, f.error);
+    out.put(f.reason);
+    if (f.unchanged) out.put("; 123.SET is unchanged");
   }
+  send(out, f.error);
   return kExitFailed;
 }
 
-// The switches: /C, /N, /U, /F:n, /T and /?, in either case, apart or
-// run together (/N/F:2).
+// The switches: /C, /N, /U, /F:n, /M:hh, /R:n, /T and /?, in either case,
+// apart or run together (/N/F:2).
 struct Switches {
-  unsigned set = 0;  // core::Switch bits
-  int format = 0;
+  unsigned set = 0;   // core::Switch bits
+  int value[3] = {};  // /F's format, /M's mode, /R's rows, as kValued reads them
 };
 
 bool isBlank(char c) {
@@ -162,7 +160,7 @@ char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Says what is wrong with the command line; returns its status.
+// Says what is wrong with the command line: `before`, the word, `after`.
 [[gnu::noinline]] int refuse(const char* before, const char* word, std::uint8_t length,
                              const char* after) {
   Message out;
@@ -173,6 +171,28 @@ char upper(char c) {
   send(out);
   return kExitUsage;
 }
+
+// Says which two switches do not go together, or which one lacks the
+// other: "/C and /U do not go together", "/M needs /R".
+[[gnu::noinline]] int refusePair(const core::Conflict& c, const char* joint, const char* after) {
+  Message out;
+  begin(out, nullptr);
+  core::switchName(out, c.first, true);
+  out.put(joint);
+  core::switchName(out, c.second, true);
+  out.put(after);
+  send(out);
+  return kExitUsage;
+}
+
+// The switches that take a value after a colon, and how each is read.
+struct Valued {
+  core::Switch bit;
+  int (*read)(const char*, unsigned);
+};
+constexpr Valued kValued[] = {{core::kFormatSwitch, core::formatFromText},
+                              {core::kModeSwitch, core::modeFromText},
+                              {core::kRowsSwitch, core::rowsFromText}};
 
 int parseSwitches(Switches& s) {
   std::uint8_t length = 0;
@@ -194,22 +214,29 @@ int parseSwitches(Switches& s) {
     for (const core::Spelling& spelling : core::kSpellings) {
       if (letter != '\0' && letter == spelling.letter) bit = spelling.bit;
     }
-    const bool withFormat = bit == core::kFormatSwitch;
-    if (withFormat && n == 4 && word[2] == ':' && patch::isFormat(word[3] - '0')) {
-      s.format = word[3] - '0';
-    } else if (bit == 0 || withFormat || n != 2) {
-      return refuse(withFormat ? "invalid format '" : "unknown switch '", word, n,
-                    withFormat ? "': choose /F:1 to /F:6" : "'; TRELVAN /? shows how to run it");
+    bool valued = false;
+    for (int i = 0; i < 3; ++i) {
+      if (bit != kValued[i].bit) continue;
+      valued = true;
+      s.value[i] = n > 3 && word[2] == ':' ? kValued[i].read(word + 3, n - 3u) : -1;
+      if (s.value[i] >= 0) break;
+      Message out;
+      begin(out, nullptr);
+      const char before[] = {'/', letter, ':', '\0'};
+      core::invalidValue(out, kValued[i].bit, word, n, before, "");
+      send(out);
+      return kExitUsage;
+    }
+    if (!valued && (bit == 0 || n != 2)) {
+      return refuse("unknown switch '", word, n, "'; TRELVAN /? shows how to run it");
     }
     s.set |= bit;
   }
   if (const core::Conflict c = core::conflictIn(s.set); c.first != 0) {
-    char pair[] = "/x and /x";
-    for (const core::Spelling& spelling : core::kSpellings) {
-      if (c.first == spelling.bit) pair[1] = spelling.letter;
-      if (c.second == spelling.bit) pair[8] = spelling.letter;
-    }
-    return refuse("", pair, sizeof pair - 1, " do not go together");
+    return refusePair(c, " and ", " do not go together");
+  }
+  if (const core::Conflict c = core::lonelyIn(s.set); c.first != 0) {
+    return refusePair(c, " needs ", "");
   }
   return -1;
 }
@@ -307,33 +334,32 @@ int runOnFile(const core::Request& request) {
   return outcome.status;
 }
 
-// /T: sets each format's video mode for a moment and reads back what the
-// BIOS reports, then puts back the mode it found.
+// /T: asks the BIOS for each mode from 14h to 7Fh in turn, from the mode
+// found each time (a BIOS that lacks a mode may leave the last one's
+// figures), and reads back what it set. Then puts back the mode, its rows
+// and its font as they were.
 int testDisplay() {
-  unsigned columns[patch::kFormatCount];
-  unsigned rows[patch::kFormatCount];
+  constexpr int kModes = patch::kHighestMode - patch::kLowestMode + 1;
+  core::ModeSeen seen[kModes];
   const std::uint8_t mode = dos::videoMode();
-  for (int f = 1; f <= patch::kFormatCount; ++f) {
-    // From the mode found each time: a BIOS that lacks a mode leaves the
-    // last one's figures.
+  const unsigned rows = dos::biosRows();
+  const unsigned height = dos::biosCharacterHeight();
+  const bool vga = dos::vgaPresent();
+  for (int i = 0; i < kModes; ++i) {
+    const auto tried = static_cast<std::uint8_t>(patch::kLowestMode + i);
     dos::setVideoMode(mode);
-    dos::setVideoMode(patch::kFormats[f - 1].mode);
-    columns[f - 1] = dos::biosColumns();
-    rows[f - 1] = dos::biosRows();
+    dos::setVideoMode(tried);
+    const unsigned columns = dos::biosColumns();
+    // Text (bit 0 clear) in the 32 KB at B800h (memory map 11b).
+    const bool text = !vga || (dos::graphicsController(6) & 0x0D) == 0x0C;
+    seen[i] = {tried, static_cast<std::uint8_t>(columns > 255 ? 255 : columns),
+               static_cast<std::uint8_t>(dos::biosRows()),
+               dos::videoMode() == tried && columns == 132 && text};
   }
+  if (vga) dos::selectScanLines(rows * height);
   dos::setVideoMode(mode);
-  core::Sink& out = output();
-  out.put("What the video BIOS reports for each format's mode:\n");
-  for (int f = 1; f <= patch::kFormatCount; ++f) {
-    out.put("  ");
-    core::menuLine(out, f);
-    out.put(columns[f - 1] == 132 ? ": yes, " : ": no, ");
-    out.number(columns[f - 1]);
-    out.put(" columns by ");
-    out.number(rows[f - 1]);
-    out.put(" rows\n");
-  }
-  out.put("Choose a format whose line says yes.\n");
+  if (dos::biosCharacterHeight() != height) dos::loadRomFont(height);
+  core::displayReport(output(), seen, kModes, vga);
   return kExitDone;
 }
 
@@ -354,17 +380,23 @@ int run() {
   // whole, with or without the dialogue.
   dos::catchBreak();
   if (mode == core::Mode::Test) return testDisplay();
-  core::Request request = core::requestOf(mode, s.set, s.format);
+  const patch::Target target = (s.set & core::kModeSwitch) != 0
+                                   ? patch::Target{static_cast<std::uint8_t>(s.value[1]),
+                                                   static_cast<std::uint8_t>(s.value[2])}
+                               : s.value[0] != 0 ? patch::targetOf(s.value[0])
+                                                 : patch::Target{};
+  core::Request request = core::requestOf(mode, s.set, target);
   if (mode != core::Mode::Dialogue) return runOnFile(request);
   // A run that cannot succeed is refused before anything is asked; the
   // checks open nothing, and are made again once the format is chosen.
   if (auto f = setfile::checkDosSetFile(intentOf(request)); !f.ok()) return failed(f);
   dos::setCancellable(true);
-  request.format = askScreenFormat();
+  const int format = askScreenFormat();
   // From here on, a Ctrl-C that DOS notices is let pass: the conversion
   // finishes or fails whole.
   dos::setCancellable(false);
-  if (request.format == 0) return kExitFailed;
+  if (format == 0) return kExitFailed;
+  request.target = patch::targetOf(format);
   return runOnFile(request);
 }
 

@@ -10,12 +10,16 @@ constexpr std::uint16_t kImageSize = patch::kImageSize;
 // The attributes that the new file takes over.
 constexpr std::uint16_t kKept = dos::kHidden | dos::kSystem | dos::kArchive;
 
-// Bytes of the tail copied at a time.
-constexpr std::uint16_t kChunk = 512;
-std::uint8_t chunk[kChunk];
-
 DosFailure fail(const char* subject, const char* reason, std::uint16_t error = 0) {
   return DosFailure{subject, reason, error};
+}
+
+// A failure on the way to replacing 123.SET, which is as it was.
+[[gnu::noinline]] DosFailure unchanged(const char* subject, const char* reason,
+                                       std::uint16_t error) {
+  DosFailure f{subject, reason, error};
+  f.unchanged = true;
+  return f;
 }
 
 bool exists(const char* name) {
@@ -137,41 +141,43 @@ DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image) {
   return {};
 }
 
-DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& converted) {
+DosFailure storeDosSetFile(DosSetFile& file, std::uint8_t* image, bool& converted) {
   converted = false;
   // The attributes go with the new file from the start: DOSBox 0.74 cannot
   // change a file's attributes later, where DOS can.
   if (const std::uint16_t e = dos::createNew(kDosNewName, file.attributes & kKept, file.newHandle);
       e != 0) {
     if (e == dos::kFileExists) return leftovers(true);
-    return fail(kDosNewName, "cannot create the new file; 123.SET is unchanged", e);
+    return unchanged(kDosNewName, "cannot create the new file", e);
   }
   file.newOpen = true;
   file.newExists = true;
   if (const std::uint16_t e = dos::write(file.newHandle, image, kImageSize); e != 0) {
-    return fail(kDosNewName, "write failed; 123.SET is unchanged", e);
+    return unchanged(kDosNewName, "write failed", e);
   }
   // The bytes after the drivers, as they are.
   if (const std::uint16_t e = dos::seek(file.handle, kImageSize); e != 0) {
-    return fail(core::kSetFileName, "seek failed; 123.SET is unchanged", e);
+    return unchanged(core::kSetFileName, "seek failed", e);
   }
   for (;;) {
     std::uint16_t got = 0;
-    if (const std::uint16_t e = dos::read(file.handle, chunk, kChunk, got); e != 0) {
-      return fail(core::kSetFileName, "read failed; 123.SET is unchanged", e);
+    // The image, written already, carries the tail: the segment has no
+    // room for a buffer of its own.
+    if (const std::uint16_t e = dos::read(file.handle, image, kImageSize, got); e != 0) {
+      return unchanged(core::kSetFileName, "read failed", e);
     }
     if (got == 0) break;
-    if (const std::uint16_t e = dos::write(file.newHandle, chunk, got); e != 0) {
-      return fail(kDosNewName, "write failed; 123.SET is unchanged", e);
+    if (const std::uint16_t e = dos::write(file.newHandle, image, got); e != 0) {
+      return unchanged(kDosNewName, "write failed", e);
     }
-    if (got < kChunk) break;
+    if (got < kImageSize) break;
   }
   if (const std::uint16_t e = dos::commit(file.newHandle); e != 0) {
-    return fail(kDosNewName, "commit failed; 123.SET is unchanged", e);
+    return unchanged(kDosNewName, "commit failed", e);
   }
   file.newOpen = false;
   if (const std::uint16_t e = dos::close(file.newHandle); e != 0) {
-    return fail(kDosNewName, "close failed; 123.SET is unchanged", e);
+    return unchanged(kDosNewName, "close failed", e);
   }
   file.open = false;
   dos::close(file.handle);
@@ -184,11 +190,11 @@ DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& co
                   "the converted file, was left: delete it",
                   e);
     }
-    return fail(core::kSetFileName, "cannot rename it to 123SET.OLD; 123.SET is unchanged", e);
+    return unchanged(core::kSetFileName, "cannot rename it to 123SET.OLD", e);
   }
   if (const std::uint16_t e = dos::rename(kDosNewName, core::kSetFileName); e != 0) {
     if (dos::rename(kDosOldName, core::kSetFileName) == 0) {
-      return fail(kDosNewName, "cannot rename it to 123.SET; 123.SET is unchanged", e);
+      return unchanged(kDosNewName, "cannot rename it to 123.SET", e);
     }
     // Both are complete: leave them for the user rather than lose one.
     file.newExists = false;

@@ -32,6 +32,7 @@ struct DosFailure {
   std::uint16_t error = 0;
   std::uint32_t needed = 0;
   std::uint32_t available = 0;
+  bool unchanged = false;  // the reason goes on "; 123.SET is unchanged"
   bool noRoom() const { return needed != 0; }
   bool ok() const { return reason == nullptr && !noRoom(); }
 };
@@ -80,7 +81,8 @@ DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image);
 // failure 123.SET is as it was, and no new file is left unless the message
 // says so. A success whose last step failed (deleting 123SET.OLD) comes
 // back as a failure with `converted` set.
-DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& converted);
+// The image's bytes are spent: it carries the file's tail on the way.
+DosFailure storeDosSetFile(DosSetFile& file, std::uint8_t* image, bool& converted);
 
 // DOS's words for an error code.
 const char* dosErrorText(std::uint16_t error);

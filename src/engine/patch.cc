@@ -173,35 +173,58 @@ int formatOf(Target target) {
   return 0;
 }
 
-void buildSet(Target target, PatchSet& set) {
+namespace {
+
+// Writes slot `slot`'s replacement for `target` into `bytes` (the pattern's
+// length), marking in `modeAt` and `rowsAt` the bytes that hold the mode
+// and the rows.
+void applyEdits(int slot, Target target, std::uint8_t* bytes, std::uint32_t& modeAt,
+                std::uint32_t& rowsAt) {
   const bool tall = target.rows != kFewestRows;
   const bool constantSwitch = formatOf(target) == kConstantSwitchFormat;
-  for (const PatchSlot& slot : kSlots) {
-    std::memcpy(set.bytes + slot.offset, slot.pattern, slot.length);
-  }
+  std::memcpy(bytes, kSlots[slot].pattern, kSlots[slot].length);
+  modeAt = rowsAt = 0;
   for (const Edit& e : kEdits) {
-    std::uint8_t& byte = set.bytes[kSlots[e.slot].offset + e.at];
+    if (e.slot != slot) continue;
+    std::uint8_t& byte = bytes[e.at];
+    const std::uint32_t bit = 1u << e.at;
     switch (e.what) {
       case kValue:
         byte = e.value;
         break;
       case kMode:
         byte = target.mode;
+        modeAt |= bit;
         break;
       case kRows:
         byte = target.rows;
+        rowsAt |= bit;
         break;
       case kTallValue:
         if (tall) byte = e.value;
         break;
       case kTallRows:
         if (tall) byte = target.rows;
+        if (tall) rowsAt |= bit;
         break;
       case kConstantSwitchValue:
         if (constantSwitch) byte = e.value;
         break;
     }
   }
+}
+
+}  // namespace
+
+void buildSet(Target target, PatchSet& set) {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    std::uint32_t modeAt, rowsAt;
+    applyEdits(slot, target, set.bytes + kSlots[slot].offset, modeAt, rowsAt);
+  }
+}
+
+void slotTemplate(int slot, Target target, SlotTemplate& out) {
+  applyEdits(slot, target, out.bytes, out.modeAt, out.rowsAt);
 }
 
 std::span<const std::uint8_t> replacementFor(int format, int slot) {

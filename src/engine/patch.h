@@ -91,6 +91,16 @@ int formatOf(Target target);
 // loads the rows as a constant where there are more than 25.
 void buildSet(Target target, PatchSet& set);
 
+// Slot `slot`'s replacement for `target` with the bytes that hold the
+// target's mode or rows marked (bit i for byte i), for reading converted
+// places back whatever their target.
+struct SlotTemplate {
+  std::uint8_t bytes[kMaxPatternLength];
+  std::uint32_t modeAt;
+  std::uint32_t rowsAt;
+};
+void slotTemplate(int slot, Target target, SlotTemplate& out);
+
 // Slot `slot`'s (0-based) replacement in format `format` (1 to 8).
 std::span<const std::uint8_t> replacementFor(int format, int slot);
 std::span<const std::uint8_t> patternOf(int slot);

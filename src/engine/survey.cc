@@ -7,12 +7,9 @@
 namespace patch {
 namespace {
 
-// A slot's replacement for any target: its bytes, with the ones that hold
-// the mode or the rows marked, and what the form tells by itself.
+// A slot's replacement for any target, and what the form tells by itself.
 struct Form {
-  std::uint8_t bytes[kMaxPatternLength];
-  std::uint32_t modeAt;  // bit i: byte i holds the mode
-  std::uint32_t rowsAt;  // bit i: byte i holds the rows
+  SlotTemplate t;
   Fit implies;
   bool tall;  // holds rows other than 25 only
 };
@@ -25,85 +22,60 @@ struct Forms {
   int count;
 };
 
-struct AllForms {
-  Forms slot[kSlotCount];
-};
-
-// Targets that tell the mode and the rows bytes apart: their sets differ
-// only where a template holds the mode (a, b) or the rows (a, c).
-constexpr Target kProbeA{0x31, 0x41};
-constexpr Target kProbeB{0x32, 0x41};
-constexpr Target kProbeC{0x31, 0x42};
-
-std::uint32_t differing(const PatchSet& x, const PatchSet& y, int slot) {
-  std::uint32_t bits = 0;
+// Made anew for each search: a few dozen bytes, where keeping them all
+// would cost TRELVAN.EXE a kilobyte of its segment.
+[[gnu::noinline]] Forms formsOf(int slot) {
+  Forms forms{};
+  if (slot == kRepairSlot) return forms;
+  Form& first = forms.form[forms.count++];
+  if (slot == kFormat5Slot) {
+    // Only format 5 writes the second mode switch.
+    const Target five = targetOf(5);
+    slotTemplate(slot, five, first.t);
+    first.t.modeAt = first.t.rowsAt = 0;
+    first.implies = {five.mode, five.rows};
+    return forms;
+  }
+  // Any mode, and rows other than 25 so that the rows show wherever a
+  // template holds them.
+  constexpr Target kProbe{kLowestMode, kFewestRows + 1};
+  slotTemplate(slot, kProbe, first.t);
+  // The row loader loads the rows as a constant only where there are more
+  // than 25; with 25 it keeps loading them from the table.
+  Form low{};
+  slotTemplate(slot, {kProbe.mode, kFewestRows}, low.t);
+  const std::uint32_t marked = first.t.modeAt | first.t.rowsAt;
   for (int i = 0; i < kSlots[slot].length; ++i) {
-    const int at = kSlots[slot].offset + i;
-    if (x.bytes[at] != y.bytes[at]) bits |= 1u << i;
-  }
-  return bits;
-}
-
-void copySlot(const PatchSet& set, int slot, Form& form) {
-  std::memcpy(form.bytes, set.bytes + kSlots[slot].offset, kSlots[slot].length);
-}
-
-AllForms buildForms() {
-  PatchSet a, b, c, shortRows, five;
-  buildSet(kProbeA, a);
-  buildSet(kProbeB, b);
-  buildSet(kProbeC, c);
-  buildSet({kProbeA.mode, kFewestRows}, shortRows);
-  buildSet(targetOf(5), five);
-  AllForms all{};
-  for (int slot = 0; slot < kRepairSlot; ++slot) {
-    Forms& forms = all.slot[slot];
-    if (slot == kFormat5Slot) {
-      // Only format 5 writes the second mode switch.
-      Form& f = forms.form[forms.count++];
-      copySlot(five, slot, f);
-      f.implies = {targetOf(5).mode, targetOf(5).rows};
-      continue;
-    }
-    Form& tall = forms.form[forms.count++];
-    copySlot(a, slot, tall);
-    tall.modeAt = differing(a, b, slot);
-    tall.rowsAt = differing(a, c, slot);
-    // The row loader loads the rows as a constant only where there are
-    // more than 25; with 25 it keeps loading them from the table.
-    if ((differing(a, shortRows, slot) & ~tall.rowsAt) != 0) {
-      tall.tall = true;
-      Form& low = forms.form[forms.count++];
-      copySlot(shortRows, slot, low);
+    if ((marked >> i & 1) == 0 && low.t.bytes[i] != first.t.bytes[i]) {
+      first.tall = true;
+      low.t.rowsAt = 0;
       low.implies.rows = kFewestRows;
+      forms.form[forms.count++] = low;
+      break;
     }
   }
-  return all;
-}
-
-const Forms& formsOf(int slot) {
-  static const AllForms all = buildForms();
-  return all.slot[slot];
+  return forms;
 }
 
 // What `form` at `at` says, when the image holds it there.
-bool holds(ConstImage image, std::size_t at, int slot, const Form& form, Fit& says) {
+[[gnu::noinline]] bool holds(ConstImage image, std::size_t at, int slot, const Form& form,
+                             Fit& says) {
   says = form.implies;
   for (int i = 0; i < kSlots[slot].length; ++i) {
-    const int byte = image[at + static_cast<std::size_t>(i)];
-    int* value = (form.modeAt >> i & 1) != 0   ? &says.mode
-                 : (form.rowsAt >> i & 1) != 0 ? &says.rows
-                                               : nullptr;
+    const std::uint8_t byte = image[at + static_cast<std::size_t>(i)];
+    std::int16_t* value = (form.t.modeAt >> i & 1) != 0   ? &says.mode
+                          : (form.t.rowsAt >> i & 1) != 0 ? &says.rows
+                                                          : nullptr;
     if (value == nullptr) {
-      if (byte != form.bytes[i]) return false;
+      if (byte != form.t.bytes[i]) return false;
     } else if (*value < 0) {
       *value = byte;
     } else if (*value != byte) {
       return false;
     }
   }
-  if (form.modeAt != 0 && (says.mode < kLowestMode || says.mode > kHighestMode)) return false;
-  if (form.rowsAt != 0 && (says.rows < kFewestRows || says.rows > kMostRows)) return false;
+  if (form.t.modeAt != 0 && (says.mode < kLowestMode || says.mode > kHighestMode)) return false;
+  if (form.t.rowsAt != 0 && (says.rows < kFewestRows || says.rows > kMostRows)) return false;
   return !form.tall || says.rows != kFewestRows;
 }
 
@@ -130,10 +102,10 @@ bool uncertain(ConstImage image, std::size_t at, int slot) {
 // agrees with `with`; skips uncertain places when `certainOnly`.
 Converted findConverted(ConstImage image, int slot, std::size_t from, const Fit& with,
                         bool certainOnly = false) {
-  const Forms& forms = formsOf(slot);
+  const Forms forms = formsOf(slot);
   if (forms.count == 0) return {};
   const std::size_t length = kSlots[slot].length;
-  const std::uint8_t lead = forms.form[0].bytes[0];
+  const std::uint8_t lead = forms.form[0].t.bytes[0];
   for (std::size_t at = from; at + length <= kImageSize; ++at) {
     const void* next = std::memchr(image.data() + at, lead, kImageSize - length + 1 - at);
     if (next == nullptr) break;

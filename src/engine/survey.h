@@ -15,8 +15,8 @@ namespace patch {
 // What converted places say of the target they were made for: its mode
 // and its rows where some place tells them (-1 where none does).
 struct Fit {
-  int mode = -1;
-  int rows = -1;
+  std::int16_t mode = -1;
+  std::int16_t rows = -1;
   bool known() const { return mode >= 0 && rows >= 0; }
   Target target() const {
     return {static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(rows)};

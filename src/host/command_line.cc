@@ -71,14 +71,6 @@ std::string help() {
   return text + kHelpRest;
 }
 
-// How this program spells a switch.
-const char* spelling(unsigned bit) {
-  for (const core::Spelling& s : core::kSpellings) {
-    if (s.bit == bit) return s.option;
-  }
-  return "";
-}
-
 // After the version, as GNU tools say it.
 constexpr char kLicence[] =
     "Copyright (c) 2026 the trelvan authors\n"
@@ -161,17 +153,26 @@ bool parseOptions(int argc, char** argv, Options& options) {
   if (optind < argc) return usage(std::string("unexpected argument '") + argv[optind] + "'");
   options.mode = core::modeOf(switches);
   if (options.mode == core::Mode::Help || options.mode == core::Mode::Version) return true;
+  // "--check and --undo do not go together", "--mode needs --rows".
+  auto pair = [](const core::Conflict& c, const char* joint, const char* after) {
+    return usage(rendered([&](core::Sink& out) {
+      core::switchName(out, c.first, false);
+      out.put(joint);
+      core::switchName(out, c.second, false);
+      out.put(after);
+    }));
+  };
   if (const core::Conflict c = core::conflictIn(switches); c.first != 0) {
-    return usage(std::string(spelling(c.first)) + " and " + spelling(c.second) +
-                 " do not go together");
+    return pair(c, " and ", " do not go together");
   }
   if (const core::Conflict c = core::lonelyIn(switches); c.first != 0) {
-    return usage(std::string(spelling(c.first)) + " needs " + spelling(c.second));
+    return pair(c, " needs ", "");
   }
-  options.target = (switches & core::kModeSwitch) != 0
-                       ? patch::Target{static_cast<std::uint8_t>(mode),
-                                       static_cast<std::uint8_t>(rows)}
-                       : format != 0 ? patch::targetOf(format) : patch::Target{};
+  options.target =
+      (switches & core::kModeSwitch) != 0
+          ? patch::Target{static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(rows)}
+      : format != 0 ? patch::targetOf(format)
+                    : patch::Target{};
   return true;
 }
 

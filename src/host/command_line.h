@@ -11,7 +11,7 @@ namespace host {
 
 struct Options {
   core::Mode mode = core::Mode::Dialogue;
-  unsigned switches = 0;  // core::Switch bits
+  unsigned switches = 0;   // core::Switch bits
   patch::Target target{};  // with Convert: the format's, or the mode by number's
   std::string directory = ".";
 };

@@ -2,22 +2,24 @@
 // CAPTURE.EXE, for the tests under DOSBox, whose shell cannot redirect
 // standard error:
 //
-//   CAPTURE [/KSSAA,SSAA...] ERRFILE STATUSFILE PROGRAM [ARGUMENTS]
+//   CAPTURE [/KSSAA,SSAA...] [/SMM[,HH]] ERRFILE STATUSFILE PROGRAM [ARGUMENTS]
 //
 // runs PROGRAM (a full name) with standard error going to ERRFILE, then
-// writes its exit status to STATUSFILE ("0" to "255", or "ctrl-c" or
-// "critical" when DOS ended it), a space and the video mode then in use
-// (two hexadecimal digits), and exits with the same status. STATUSFILE is
-// created, empty, before PROGRAM starts. With /K,
-// it first puts those keys (scan code SS, character AA, in hexadecimal)
-// into the BIOS keyboard buffer, as if they had been typed.
+// writes to STATUSFILE its exit status ("0" to "255", or "ctrl-c" or
+// "critical" when DOS ended it), then the screen after it and before it,
+// each as " MM RR HH": the video mode (two hexadecimal digits), the rows
+// and the character height, as the BIOS keeps them. It exits with the same
+// status. STATUSFILE is created, empty, before PROGRAM starts. With /K, it
+// first puts those keys (scan code SS, character AA, in hexadecimal) into
+// the BIOS keyboard buffer, as if they had been typed. With /S, it first
+// sets video mode MM, then loads the ROM's font of HH lines (8, 14, 16).
 #include <cstdint>
 
 #include "dos/dos.h"
 
 namespace {
 
-char keys[80], errName[80], statusName[80], program[80];
+char keys[80], screen[80], errName[80], statusName[80], program[80];
 char tail[130];
 
 // Copies the next word of the command line into `to`.
@@ -57,14 +59,49 @@ void writeText(dos::Handle handle, const char* text) {
   if (n > 0) dos::write(handle, text, n);
 }
 
+// " MM RR HH" for the screen now, into `text` (11 bytes).
+void screenText(char* text) {
+  const char hex[] = "0123456789ABCDEF";
+  const std::uint8_t mode = dos::videoMode();
+  const unsigned rows = dos::biosRows();
+  const unsigned height = dos::biosCharacterHeight();
+  const char shown[] = {' ',
+                        hex[mode >> 4],
+                        hex[mode & 0xF],
+                        ' ',
+                        static_cast<char>('0' + rows / 100 % 10),
+                        static_cast<char>('0' + rows / 10 % 10),
+                        static_cast<char>('0' + rows % 10),
+                        ' ',
+                        static_cast<char>('0' + height / 10 % 10),
+                        static_cast<char>('0' + height % 10),
+                        '\0'};
+  for (int i = 0; i < 11; ++i) text[i] = shown[i];
+}
+
+// Sets the screen that "/SMM[,HH]" names.
+void setScreen(const char* spec) {
+  dos::setVideoMode(static_cast<std::uint8_t>(hexDigit(spec[0]) << 4 | hexDigit(spec[1])));
+  if (spec[2] != ',') return;
+  unsigned height = 0;
+  for (const char* d = spec + 3; *d >= '0' && *d <= '9'; ++d) height = height * 10 + (*d - '0');
+  dos::loadRomFont(height);
+}
+
 }  // namespace
 
 extern "C" int dosMain() {
   std::uint8_t length = 0;
   const char* line = dos::commandTail(length);
   std::uint8_t at = word(line, 0, length, errName);
-  if (errName[0] == '/' && (errName[1] == 'K' || errName[1] == 'k')) {
-    for (int i = 0; errName[i] != '\0'; ++i) keys[i] = errName[i + 2 > 79 ? 79 : i + 2];
+  // The options, each taken from the front.
+  for (;;) {
+    const char option = errName[0] == '/' ? errName[1] : '\0';
+    char* into = option == 'K' || option == 'k'   ? keys
+                 : option == 'S' || option == 's' ? screen
+                                                  : nullptr;
+    if (into == nullptr) break;
+    for (int i = 0; errName[i] != '\0'; ++i) into[i] = errName[i + 2 > 79 ? 79 : i + 2];
     at = word(line, at, length, errName);
   }
   at = word(line, at, length, statusName);
@@ -85,6 +122,9 @@ extern "C" int dosMain() {
     return 254;
   }
   dos::close(err);
+  if (screen[0] != '\0') setScreen(screen);
+  char before[11], after[11];
+  screenText(before);
   typeKeys(keys);
   std::uint8_t status = 0, how = 0;
   if (dos::execute(program, tail, status, how) != 0) {
@@ -97,10 +137,9 @@ extern "C" int dosMain() {
   const char* shown = digits;
   while (shown[0] == '0' && shown[1] != '\0') ++shown;
   writeText(statusFile, how == 1 ? "ctrl-c" : how == 2 ? "critical" : shown);
-  const std::uint8_t mode = dos::videoMode();
-  const char hex[] = "0123456789ABCDEF";
-  const char modeText[] = {' ', hex[mode >> 4], hex[mode & 0xF], '\0'};
-  writeText(statusFile, modeText);
+  screenText(after);
+  writeText(statusFile, after);
+  writeText(statusFile, before);
   dos::close(statusFile);
   return status;
 }
