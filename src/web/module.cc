@@ -11,10 +11,16 @@
 //   loaded(length, empty)   the page has put `length` bytes there
 //   check()                 the report on the image into text, its verdict
 //                           line into verdict; mayTurnBack() after it
-//   change(format, preview) format 1 to 6, or 0 to turn back: the exit
+//   change(format, preview) format 1 to 8, or 0 to turn back: the exit
 //                           status; with store() the image holds the new
 //                           bytes and text the result, else the image is
 //                           as loaded; warning and refusal apart
+//   input                   where the page puts a field's text (16 bytes)
+//   readMode(length), readRows(length)
+//                           that text as a mode or rows, or -1 with the
+//                           refusal that says what is allowed
+//   changeTo(mode, rows, preview)
+//                           as change, for a mode by number
 //   dialogueStart, dialogueKey(code, withCharacter), dialogueWaiting,
 //   dialogueFormat          the dialogue; its prompt into text
 //   menuLine(format)        the menu's words for a format into text
@@ -26,6 +32,7 @@
 
 #include "core/dialogue.h"
 #include "core/flow.h"
+#include "core/options.h"
 #include "core/report.h"
 #include "core/sink.h"
 #include "engine/patch.h"
@@ -47,6 +54,7 @@ core::Sink refusal(refusalBytes, sizeof refusalBytes);
 
 core::Dialogue dialogue;
 core::Outcome outcome;
+char input[16];
 
 patch::Image view() {
   return patch::Image(image, patch::kImageSize);
@@ -138,13 +146,13 @@ extern "C" {
   return core::mayTurnBack(outcome.holds);
 }
 
-// Converts the image to `format` (1 to 6), or turns it back (0), with the
-// host program's statuses and words. With `preview`, the image stays as it
-// was and the text is --dry-run's report.
-[[clang::export_name("change")]] int change(int format, bool preview) {
+// Runs a conversion for `target`, or turns the image back, with the host
+// program's statuses and words. With `preview`, the image stays as it was
+// and the text is --dry-run's report.
+static int run(core::Task task, patch::Target target, bool preview) {
   core::Request request;
-  request.task = format != 0 ? core::Task::Convert : core::Task::Undo;
-  request.format = format;
+  request.task = task;
+  request.target = target;
   request.preview = preview;
   core::Loaded facts;
   facts.empty = empty;
@@ -154,6 +162,40 @@ extern "C" {
   outcome = core::runRequest(view(), request, facts, v, fresh(text));
   if (outcome.store) core::finish(text, v, request, outcome);
   return outcome.status;
+}
+
+// Converts the image to `format` (1 to 8), or turns it back (0).
+[[clang::export_name("change")]] int change(int format, bool preview) {
+  return format != 0 ? run(core::Task::Convert, patch::targetOf(format), preview)
+                     : run(core::Task::Undo, {}, preview);
+}
+
+// Converts the image for a mode by number, as readMode and readRows gave it.
+[[clang::export_name("changeTo")]] int changeTo(int mode, int rows, bool preview) {
+  return run(core::Task::Convert,
+             {static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(rows)}, preview);
+}
+
+[[clang::export_name("input")]] char* inputBytes() {
+  return input;
+}
+
+// The field's text in `input` as a mode or rows; -1, with the refusal's
+// words, where it is not one.
+static int readValue(core::Switch which, int (*read)(const char*, unsigned), unsigned length) {
+  if (length > sizeof input) length = sizeof input;
+  const int value = read(input, length);
+  fresh(refusal);
+  if (value < 0) core::invalidValue(refusal, which, input, length, "", "");
+  return value;
+}
+
+[[clang::export_name("readMode")]] int readMode(unsigned length) {
+  return readValue(core::kModeSwitch, core::modeFromText, length);
+}
+
+[[clang::export_name("readRows")]] int readRows(unsigned length) {
+  return readValue(core::kRowsSwitch, core::rowsFromText, length);
 }
 
 // True when the last change left the new file's bytes in the image.

@@ -84,10 +84,35 @@ function showPreview() {
   $("preview").textContent = text() || read("refusal");
 }
 
-// Converts to `format`, or turns back with 0, as the host program would.
+// Puts a field's text into the module's input; returns its length.
+function putInput(value) {
+  const bytes = new Uint8Array(core.memory.buffer, core.input(), 16);
+  const length = Math.min(value.length, 16);
+  for (let i = 0; i < length; i++) bytes[i] = value.charCodeAt(i) & 0xff;
+  return length;
+}
+
+// The mode and rows of the fields, or null after saying why not.
+function modeByNumber() {
+  const mode = core.readMode(putInput($("mode").value.trim()));
+  const rows = mode < 0 ? -1 : core.readRows(putInput($("rows").value.trim()));
+  if (mode < 0 || rows < 0) {
+    $("outcome").textContent = "";
+    $("after").textContent = "";
+    $("save-row").hidden = true;
+    say(read("refusal"));
+    return null;
+  }
+  return { mode, rows };
+}
+
+// Converts to `format` (or for a mode by number: { mode, rows }), or turns
+// back with 0, as the host program would.
 function change(format) {
+  if (original === null) return;
   loadImage();
-  core.change(format, false);
+  if (typeof format === "object") core.changeTo(format.mode, format.rows, false);
+  else core.change(format, false);
   state = "done";
   $("result").hidden = false;
   $("message").textContent = "";
@@ -202,6 +227,10 @@ async function start() {
   select.addEventListener("change", showPreview);
   $("console").addEventListener("keydown", key);
   $("undo").addEventListener("click", () => change(0));
+  $("by-mode").addEventListener("click", () => {
+    const target = modeByNumber();
+    if (target !== null) change(target);
+  });
   $("save").addEventListener("click", save);
   $("file").addEventListener("change", (event) => {
     const file = event.target.files[0];

@@ -88,10 +88,16 @@ function hostWords(err) {
     .replace("run 'trelvan --undo' first", 'turn it back with "Turn back to 80 columns" first');
 }
 
-// The page's result for a format button (0: "Turn back to 80 columns"),
-// against the host's with the same file.
+// The page's result for a format button (0: "Turn back to 80 columns"; a
+// { mode, rows } pair: the fields of a mode by number), against the host's
+// with the same file.
 async function expectSameAsHost(bytes, format, label) {
-  const args = format === 0 ? ["--undo"] : ["--format", String(format)];
+  const byNumber = typeof format === "object";
+  const args = byNumber
+    ? [`--mode=${format.mode}`, `--rows=${format.rows}`]
+    : format === 0
+      ? ["--undo"]
+      : ["--format", String(format)];
   const expected = host(bytes, args);
   await give(bytes);
   assert.equal(await textOf("#check"), host(bytes, ["--check"]).out, `${label}: --check`);
@@ -103,6 +109,10 @@ async function expectSameAsHost(bytes, format, label) {
       return expected;
     }
     await page.click("#undo");
+  } else if (byNumber) {
+    await page.type("#mode", format.mode);
+    await page.type("#rows", format.rows);
+    await page.click("#by-mode");
   } else {
     await page.click(`#formats button:nth-child(${format})`);
   }
@@ -185,8 +195,16 @@ after(async () => {
 
 test("each format converts as the host program does", async () => {
   const base = sample();
-  for (let format = 1; format <= 6; format++) {
+  for (let format = 1; format <= 8; format++) {
     await expectSameAsHost(base, format, `format ${format}`);
+  }
+  for (const target of [
+    { mode: "5A", rows: "30" },
+    { mode: "14", rows: "124" },
+  ]) {
+    await expectSameAsHost(base, target, `mode ${target.mode}`);
+    const converted = host(base, [`--mode=${target.mode}`, `--rows=${target.rows}`]).file;
+    await expectSameAsHost(converted, 0, `mode ${target.mode} turned back`);
   }
   const realistic = sample(true);
   for (const format of [2, 5]) await expectSameAsHost(realistic, format, `realistic ${format}`);
@@ -217,6 +235,19 @@ test("refusals in the host's words", async () => {
   assert.match(r.err, /converted to format 4 already/);
   assert.equal(await page.$eval("#undo-row", (e) => e.hidden), false);
   await expectSameAsHost(converted, 0, "turned back");
+  // Converted for one target, no other is converted over it.
+  await expectSameAsHost(converted, 8, "converted, then format 8");
+  await expectSameAsHost(converted, { mode: "5A", rows: "30" }, "converted, then a mode");
+  // Fields that hold no mode or rows: the program's refusal.
+  await give(base);
+  await page.type("#mode", "13");
+  await page.type("#rows", "30");
+  await page.click("#by-mode");
+  assert.equal(await textOf("#message"), "invalid mode '13': choose a hexadecimal mode from 14 to 7F");
+  await page.$eval("#mode", (e) => (e.value = "55"));
+  await page.$eval("#rows", (e) => (e.value = "200"));
+  await page.click("#by-mode");
+  assert.equal(await textOf("#message"), "invalid rows '200': choose 25 to 124");
   // Other drivers, an empty file, nothing to turn back.
   await expectSameAsHost(Buffer.alloc(32768, 0x61), 1, "no drivers");
   await expectSameAsHost(Buffer.alloc(0), 1, "empty");
