@@ -3,6 +3,7 @@
 // what it does to 123.SET (the same bytes as the host program for the same
 // file and keys), and how it refuses what cannot succeed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -541,6 +542,44 @@ TEST(DosKeyboard, APersonsKeys) {
     EXPECT_EQ(results[i].shot.rfind("\x89PNG", 0), 0u);
     if (const char* dir = std::getenv("TRELVAN_SCREENSHOTS"); dir != nullptr) {
       writeFile(std::string(dir) + "/dos-" + runs[i].name + ".png", results[i].shot);
+    }
+  }
+}
+
+// Width of a PNG image, from its header.
+unsigned pngWidth(const std::string& png) {
+  if (png.size() < 24 || png.rfind("\x89PNG", 0) != 0) return 0;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(png[i]); };
+  return byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19);
+}
+
+// DOSBox as installed shows formats 7 and 8: the mode that the converted
+// bytes name, set and filled as LOTUS 123 would, is 132 columns wide on
+// the screen (a window of 1056 pixels or more, where 80 columns take 720 at
+// the most).
+TEST(DosScreen, Formats7And8ShowWhatTheyName) {
+  SKIP_WITHOUT_DOS();
+  if (!testing_dosbox::canType()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
+  if (access((testing_dosbox::dosBuild() + "/SHOWMODE.EXE").c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "SHOWMODE.EXE is not built (cmake --build build-dos --target showmode_dos)";
+  }
+  std::vector<testing_dosbox::TypedCase> runs;
+  for (const int format : {7, 8}) {
+    testing_dosbox::TypedCase c;
+    c.name = "F" + std::to_string(format);
+    c.files = {{"123.SET", samples::convertedFile(sampleFile(), format)}};
+    c.keys = {"Return"};
+    c.program = "SHOWMODE.EXE";
+    runs.push_back(c);
+  }
+  const auto results = testing_dosbox::runWithKeyboard(runs);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(runs[i].name);
+    EXPECT_EQ(results[i].result.status, "0");
+    EXPECT_GE(pngWidth(results[i].shot), 1056u);
+    if (const char* dir = std::getenv("TRELVAN_SCREENSHOTS"); dir != nullptr) {
+      writeFile(std::string(dir) + "/dos-format-" + runs[i].name.substr(1) + ".png",
+                results[i].shot);
     }
   }
 }

@@ -72,13 +72,14 @@ void readStatus(const std::string& file, DosResult& result) {
   if (text.size() >= space + 20) result.screenBefore = text.substr(space + 11, 9);
 }
 
-// The line of CAPTURE that runs TRELVAN for the case `name`.
+// The line of CAPTURE that runs TRELVAN (or `program`) for the case `name`.
 std::string captureLine(const std::string& name, const std::string& typed, const std::string& args,
                         const std::string& input, bool onScreen = false,
-                        const std::string& screen = "") {
+                        const std::string& screen = "",
+                        const std::string& program = "TRELVAN.EXE") {
   const std::string r = "C:\\R\\" + name;
   return "C:\\CAPTURE.EXE " + (typed.empty() ? "" : "/K" + typed + " ") +
-         (screen.empty() ? "" : "/S" + screen + " ") + r + ".ERR " + r + ".ST C:\\TRELVAN.EXE" +
+         (screen.empty() ? "" : "/S" + screen + " ") + r + ".ERR " + r + ".ST C:\\" + program +
          (args.empty() ? "" : " " + args) + input + (onScreen ? "" : " >" + r + ".OUT");
 }
 
@@ -200,7 +201,7 @@ class Display {
   explicit Display(const TempDir& root) : root_(root) {
     // Xvfb picks a free display and writes its number; -noreset keeps it
     // up between clients.
-    shell("Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp -noreset >'" + root / "display" +
+    shell("Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset >'" + root / "display" +
           "' 2>'" + root / "xvfb.log" + "' & echo $! >'" + root / "xvfb.pid" + "'");
     if (!waitFor([&] { return readFile(root / "display").find('\n') != std::string::npos; },
                  std::chrono::seconds(20))) {
@@ -241,13 +242,16 @@ std::vector<TypedResult> runWithKeyboard(const std::vector<TypedCase>& cases) {
   const std::string c = root / "c";
   shell("mkdir -p '" + c + "/R' && cp '" + dosBuild() + "/TRELVAN.EXE' '" + dosBuild() +
         "/CAPTURE.EXE' '" + c + "'");
+  for (const TypedCase& k : cases) {
+    if (k.program != "TRELVAN.EXE") shell("cp '" + dosBuild() + "/" + k.program + "' '" + c + "'");
+  }
   std::vector<std::string> batch;
   for (const TypedCase& k : cases) {
     const std::string dir = c + "/" + k.name;
     mkdir(dir.c_str(), 0755);
     for (const auto& [name, bytes] : k.files) writeFile(dir + "/" + name, bytes);
     batch.push_back("CD \\" + k.name);
-    batch.push_back(captureLine(k.name, "", k.args, "", k.onScreen));
+    batch.push_back(captureLine(k.name, "", k.args, "", k.onScreen, "", k.program));
   }
   batch.push_back("CD \\");
   writeFile(c + "/RUN.BAT", dosLines(batch));

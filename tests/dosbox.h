@@ -59,7 +59,8 @@ struct TypedCase {
   std::map<std::string, std::string> files;
   std::vector<std::string> keys;
   std::string args;
-  bool onScreen = false;  // standard output on the screen, not in `out`
+  bool onScreen = false;                // standard output on the screen, not in `out`
+  std::string program = "TRELVAN.EXE";  // or the tests' own SHOWMODE.EXE
 };
 
 // True when DOSBox can be shown in a virtual display and typed into.
