@@ -238,6 +238,11 @@ test("refusals in the host's words", async () => {
   // Converted for one target, no other is converted over it.
   await expectSameAsHost(converted, 8, "converted, then format 8");
   await expectSameAsHost(converted, { mode: "5A", rows: "30" }, "converted, then a mode");
+  // Converted twice by an older version: turned back place by place.
+  const mixed = Buffer.from(host(base, ["--format", "1"]).file);
+  Buffer.from("ABE2F61FCB2EB0509032E4CD10CBE9E6", "hex").copy(mixed, 0x2800);
+  const undone = await expectSameAsHost(mixed, 0, "mixed turned back");
+  assert.match(undone.out, /place by place/);
   // Fields that hold no mode or rows: the program's refusal.
   await give(base);
   await page.type("#mode", "13");
