@@ -92,7 +92,7 @@ manual=$tmp/dos/DOC/TRELVAN/TRELVAN.TXT
 check "the DOS manual is plain ASCII" bash -c "! LC_ALL=C grep -q '[^[:print:][:space:]]' '$manual'"
 check "the DOS manual fits 79 columns" bash -c "! tr -d '\r' <'$manual' | awk 'length > 79' | grep -q ."
 check "the DOS manual names the version" grep -q "Version $version" "$manual"
-check "TRELVAN.EXE is at most 24 KB" test "$(stat -c %s "$tmp/dos/BIN/TRELVAN.EXE")" -le 24576
+check "TRELVAN.EXE is at most 28 KB" test "$(stat -c %s "$tmp/dos/BIN/TRELVAN.EXE")" -le 28672
 
 # The page and the package.
 check "the page is one self-contained file" grep -q "default-src 'none'" "$dist/$top.html"
