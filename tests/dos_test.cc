@@ -549,7 +549,9 @@ TEST(DosKeyboard, APersonsKeys) {
 // Width of a PNG image, from its header.
 unsigned pngWidth(const std::string& png) {
   if (png.size() < 24 || png.rfind("\x89PNG", 0) != 0) return 0;
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(png[i]); };
+  const auto byte = [&](std::size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(png[i]));
+  };
   return byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19);
 }
 

@@ -76,7 +76,8 @@ Bytes byNumber(patch::Target target) {
 Bytes mixed() {
   Bytes image = converted(1);
   const auto five = patch::replacementFor(5, 4);
-  std::copy(five.begin(), five.end(), image.begin() + samples::placeOf(5));
+  std::copy(five.begin(), five.end(),
+            image.begin() + static_cast<std::ptrdiff_t>(samples::placeOf(5)));
   return image;
 }
 

@@ -145,7 +145,8 @@ TEST(Report, CheckVerdicts) {
   // Format 1's places, then format 5's second mode switch.
   Bytes mixed = converted(patch::targetOf(1));
   const auto five = patch::replacementFor(5, 4);
-  std::copy(five.begin(), five.end(), mixed.begin() + samples::placeOf(5));
+  std::copy(five.begin(), five.end(),
+            mixed.begin() + static_cast<std::ptrdiff_t>(samples::placeOf(5)));
   const Case cases[] = {
       {"ready", samples::sampleImage(), false, false, "123.SET: ready to convert\n"},
       {"incomplete", partial, false, false,

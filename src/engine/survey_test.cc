@@ -150,9 +150,9 @@ TEST(UndoImage, AMixedFileTurnsBackWhereItIsCertain) {
   const Bytes five5(five.begin(), five.end());
   choice = patch::undoImage(view(uncertain));
   EXPECT_EQ(choice.places, 0x3EFu);
-  EXPECT_EQ(
-      Bytes(uncertain.begin() + samples::placeOf(5), uncertain.begin() + samples::placeOf(5) + 16),
-      five5);
+  EXPECT_EQ(Bytes(uncertain.begin() + static_cast<std::ptrdiff_t>(samples::placeOf(5)),
+                  uncertain.begin() + static_cast<std::ptrdiff_t>(samples::placeOf(5) + 16)),
+            five5);
 }
 
 // Whatever an image holds, turning back changes converted places only, and
