@@ -33,7 +33,7 @@ scripts/release "$tmp/dist" 2>"$tmp/release.log" || { cat "$tmp/release.log" >&2
 dist=$tmp/dist
 
 check "the files of a release" same "$(ls "$dist")" "SHA256SUMS
-$top-dos.zip
+TRELVAN.ZIP
 $top-linux-x86_64.tar.gz
 $top-windows-x86_64.zip
 $top.html
@@ -45,7 +45,9 @@ check "the Linux archive's listing" same \
   "$(tar -tzvf "$dist/$top-linux-x86_64.tar.gz" --numeric-owner | awk '{print $1, $2, $6}')" \
   "drwxr-xr-x 0/0 $top/
 -rw-r--r-- 0/0 $top/LICENSE
--rw-r--r-- 0/0 $top/README.md
+-rw-r--r-- 0/0 $top/README
+drwxr-xr-x 0/0 $top/sample/
+-rw-r--r-- 0/0 $top/sample/123.SET
 -rwxr-xr-x 0/0 $top/trelvan
 -rw-r--r-- 0/0 $top/trelvan.1"
 mkdir "$tmp/linux"
@@ -56,28 +58,40 @@ check "the Linux program needs no shared library" \
 check "the Linux program is stripped" bash -c "file '$tmp/linux/$top/trelvan' | grep -qv 'not stripped'"
 check "the Linux program names its licence" bash -c \
   "'$tmp/linux/$top/trelvan' --version | grep -q '^License MIT'"
+# A user's README: plain ASCII, at most 79 columns.
+readable() {
+  ! LC_ALL=C grep -q '[^[:print:][:space:]]' "$1" && ! tr -d '\r' <"$1" | awk 'length > 79' | grep -q .
+}
+check "the Linux README is plain ASCII in 79 columns" readable "$tmp/linux/$top/README"
+check "the Linux README names the files as they ship" bash -c \
+  "grep -q 'trelvan_${version}_amd64.deb' '$tmp/linux/$top/README' && ! grep -q VERSION '$tmp/linux/$top/README'"
+check "the sample is one the program converts" bash -c "cd '$tmp/linux/$top/sample' &&
+  '$tmp/linux/$top/trelvan' --check | tail -1 | grep -q 'ready to convert'"
 
 # Windows: the program and its texts in CR LF.
 check "the Windows archive's listing" same "$(unzip -Z1 "$dist/$top-windows-x86_64.zip")" \
   "LICENSE.txt
 README.txt
+sample/123.SET
 trelvan.exe"
 mkdir "$tmp/win"
 unzip -q "$dist/$top-windows-x86_64.zip" -d "$tmp/win"
 check "README.txt is CR LF" crlf "$tmp/win/README.txt"
+check "README.txt is plain ASCII in 79 columns" readable "$tmp/win/README.txt"
 check "LICENSE.txt is CR LF" crlf "$tmp/win/LICENSE.txt"
 check "trelvan.exe is a Windows program" bash -c "file '$tmp/win/trelvan.exe' | grep -q 'PE32+ executable'"
 
 # DOS: a FreeDOS package, every name 8.3 in capitals.
-dos_names=$(unzip -Z1 "$dist/$top-dos.zip")
+dos_names=$(unzip -Z1 "$dist/TRELVAN.ZIP")
 check "the DOS archive's listing" same "$dos_names" "APPINFO/TRELVAN.LSM
 BIN/TRELVAN.EXE
 DOC/TRELVAN/LICENSE.TXT
+DOC/TRELVAN/SAMPLE/123.SET
 DOC/TRELVAN/TRELVAN.TXT"
 check "DOS names are 8.3 capitals" bash -c "printf '%s\n' '$dos_names' | tr / '\n' |
   grep -Ev '^[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?$' | { ! grep .; }"
 mkdir "$tmp/dos"
-unzip -q "$dist/$top-dos.zip" -d "$tmp/dos"
+unzip -q "$dist/TRELVAN.ZIP" -d "$tmp/dos"
 lsm=$tmp/dos/APPINFO/TRELVAN.LSM
 for field in Title Version Entered-date Description Keywords Author Maintained-by Copying-policy; do
   check "the LSM has $field" grep -q "^$field: *[^ ]" "$lsm"
@@ -92,6 +106,7 @@ manual=$tmp/dos/DOC/TRELVAN/TRELVAN.TXT
 check "the DOS manual is plain ASCII" bash -c "! LC_ALL=C grep -q '[^[:print:][:space:]]' '$manual'"
 check "the DOS manual fits 79 columns" bash -c "! tr -d '\r' <'$manual' | awk 'length > 79' | grep -q ."
 check "the DOS manual names the version" grep -q "Version $version" "$manual"
+check "the DOS manual names the page as it ships" grep -q "trelvan-$version.html" "$manual"
 check "TRELVAN.EXE is at most 28 KB" test "$(stat -c %s "$tmp/dos/BIN/TRELVAN.EXE")" -le 28672
 
 # The page and the package.
@@ -101,11 +116,29 @@ check "lintian finds no error or warning" bash -c "! lintian --fail-on error,war
 
 check "git status is as it was" same "$(git status --porcelain)" "$status_before"
 
+# DIR is the caller's and holds nothing else: a folder with other files is
+# refused whole, before anything is built; an earlier release is replaced.
+mkdir -p "$tmp/mine/keep"
+echo mine >"$tmp/mine/notes.txt"
+check "a folder of other files is refused" bash -c "! scripts/release '$tmp/mine' 2>'$tmp/mine.err' &&
+  grep -q 'holds' '$tmp/mine.err'"
+check "and all it held is there" same "$(cd "$tmp/mine" && find . | sort)" ".
+./keep
+./notes.txt"
+check "a file for DIR is refused" bash -c "! scripts/release '$tmp/mine/notes.txt' 2>/dev/null"
+
 if [ "${TRELVAN_RELEASE_TEST:-}" = 1 ]; then
-  scripts/release "$tmp/again" 2>/dev/null
+  # The second release from another clone, folder and umask, in another
+  # time zone and language, into a folder named from where it starts, over
+  # an earlier release: the same bytes.
+  git clone -q . "$tmp/clone"
+  mkdir "$tmp/again"
+  cp -p "$dist"/* "$tmp/again/"
+  (cd "$tmp" && umask 0077 && TZ=Asia/Tokyo LANG=de_DE.UTF-8 LC_ALL= "$tmp/clone/scripts/release" again 2>/dev/null)
   for file in "$dist"/*; do
     check "$(basename "$file") is the same in a second release" cmp "$file" "$tmp/again/${file##*/}"
   done
+  check "the second release holds the same files" same "$(ls "$tmp/again")" "$(ls "$dist")"
 fi
 echo "release_test: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
