@@ -16,6 +16,8 @@ void end(const Voice& voice) {
   voice.end(voice.context);
 }
 
+}  // namespace
+
 Holds holdsOf(const patch::Assessment& a, bool empty) {
   if (empty) return Holds::Empty;
   switch (a.verdict) {
@@ -30,6 +32,8 @@ Holds holdsOf(const patch::Assessment& a, bool empty) {
   }
   return Holds::NoDrivers;
 }
+
+namespace {
 
 Outcome check(patch::ConstImage image, const Loaded& loaded, const Voice& voice, Sink& out) {
   CheckFacts facts;

@@ -35,6 +35,9 @@ struct Loaded {
 // What a file holds, in one word.
 enum class Holds { Ready, Converted, Mixed, NoDrivers, Empty };
 
+// The word for an assessment of a file (`empty`: it has no bytes).
+Holds holdsOf(const patch::Assessment& assessment, bool empty);
+
 // True when a file that holds this can be offered a turning back.
 constexpr bool mayTurnBack(Holds holds) {
   return holds == Holds::Converted || holds == Holds::Mixed;

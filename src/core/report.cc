@@ -301,8 +301,10 @@ void checkReport(Sink& out, const char* shown, const CheckFacts& facts) {
     placeState(out, slot, facts.survey.slot[slot]);
     out.put('\n');
   }
-  verdictLine(out, shown, facts);
-  out.put('\n');
+  if (!facts.verdictApart) {
+    verdictLine(out, shown, facts);
+    out.put('\n');
+  }
   if (facts.note != nullptr) {
     out.put(facts.noteAbout);
     out.put(": ");

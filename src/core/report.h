@@ -52,6 +52,7 @@ struct CheckFacts {
   bool empty = false;               // the file has no bytes at all
   const char* noteAbout = nullptr;  // the file the note names
   const char* note = nullptr;
+  bool verdictApart = false;  // the verdict line is shown on its own (verdictLine)
 };
 void checkReport(Sink& out, const char* shown, const CheckFacts& facts);
 // The verdict line alone, "123.SET: ready to convert", without its "\n".

@@ -9,8 +9,9 @@
 //   imageSize, placeCount, formatCount  the core's numbers
 //   image                   where the page puts the file's first bytes
 //   loaded(length, empty)   the page has put `length` bytes there
-//   check()                 the report on the image into text, its verdict
-//                           line into verdict; mayTurnBack() after it
+//   check()                 the report on the image into text, but for its
+//                           verdict line, which goes into verdict;
+//                           mayTurnBack() after it
 //   change(format, preview) format 1 to 8, or 0 to turn back: the exit
 //                           status; with store() the image holds the new
 //                           bytes and text the result, else the image is
@@ -130,15 +131,17 @@ extern "C" {
   empty = fileEmpty;
 }
 
-// What the image holds: --check's report, and its verdict line apart.
+// What the image holds: --check's report without its verdict line, which
+// goes apart.
 [[clang::export_name("check")]] void check() {
-  core::Loaded facts;
+  core::CheckFacts facts;
+  facts.survey = patch::surveyImage(view());
   facts.empty = empty;
-  outcome = core::runRequest(view(), core::Request{}, facts, voice(), fresh(text));
-  core::CheckFacts verdictFacts;
-  verdictFacts.survey = patch::surveyImage(view());
-  verdictFacts.empty = empty;
-  core::verdictLine(fresh(verdict), core::kSetFileName, verdictFacts);
+  facts.verdictApart = true;
+  core::checkReport(fresh(text), core::kSetFileName, facts);
+  core::verdictLine(fresh(verdict), core::kSetFileName, facts);
+  outcome = core::Outcome{};
+  outcome.holds = core::holdsOf(patch::assess(facts.survey), empty);
 }
 
 // After check: the file holds converted places, so turning back is offered.

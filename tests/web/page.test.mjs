@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The web page in Debian's Chromium, as a person uses it: opened from disk,
-// given a file, answered with keys and buttons, its download taken. What it
-// writes and says is compared with the host program's for the same files.
+// The web page in Debian's Chromium and Firefox ESR, as a person uses it:
+// opened from disk, given a file, answered with keys and buttons, its
+// download taken. What it writes and says is compared with the host
+// program's for the same files; axe-core checks it in light and dark, and
+// screenshots at 320, 768 and 1600 pixels go to TRELVAN_SCREENSHOTS. A
+// browser that is not installed is skipped, and says so.
 //
 //   node --test tests/web/
 //
 // from anywhere: the page, the program and the sample maker are looked for
 // in the repository's build-web/ and build/ unless TRELVAN_PAGE,
 // TRELVAN_BINARY and TRELVAN_MAKE_SAMPLE name them.
-import { after, before, test } from "node:test";
+import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -23,15 +26,21 @@ const BINARY = path.resolve(process.env.TRELVAN_BINARY ?? path.join(ROOT, "build
 const MAKE_SAMPLE = path.resolve(
   process.env.TRELVAN_MAKE_SAMPLE ?? path.join(ROOT, "build/trelvan_make_sample"),
 );
-const BROWSER = process.env.TRELVAN_CHROMIUM ?? "/usr/bin/chromium";
+const BROWSERS = [
+  { name: "chromium", path: process.env.TRELVAN_CHROMIUM ?? "/usr/bin/chromium" },
+  { name: "firefox", path: process.env.TRELVAN_FIREFOX ?? "/usr/bin/firefox-esr" },
+];
 const SHOTS = process.env.TRELVAN_SCREENSHOTS;
+const AXE = fs.readFileSync(
+  path.join(path.dirname(fileURLToPath(import.meta.url)), "node_modules/axe-core/axe.min.js"),
+  "utf8",
+);
 const PAGE_URL = pathToFileURL(PAGE).href;
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "trelvan-page-"));
-const downloads = path.join(scratch, "downloads");
-let browser, page, session;
+let browser, page, which;
+let downloads;
 const requests = [];
-const completed = new Map();
 
 // A sample 123.SET from the sample maker.
 function sample(realistic = false) {
@@ -66,17 +75,37 @@ async function give(bytes) {
 
 const textOf = (selector) => page.$eval(selector, (e) => e.textContent);
 
-// Clicks the download link and returns the bytes that land.
+// Clicks the download link and returns the bytes that land, once the
+// browser has finished writing them (Chromium's .crdownload, Firefox's
+// .part).
 async function download() {
-  const before = new Set(completed.keys());
+  for (const name of fs.readdirSync(downloads)) fs.rmSync(path.join(downloads, name));
   await page.click("#download");
   const deadline = Date.now() + 20000;
+  let last = -1;
   for (;;) {
-    const guid = [...completed.keys()].find((g) => !before.has(g));
-    if (guid !== undefined) return fs.readFileSync(path.join(downloads, guid));
-    if (Date.now() > deadline) throw new Error("no download");
-    await new Promise((r) => setTimeout(r, 50));
+    const names = fs.readdirSync(downloads);
+    const done = names.filter((n) => !n.endsWith(".crdownload") && !n.endsWith(".part"));
+    if (done.length === 1 && names.length === 1) {
+      const file = path.join(downloads, done[0]);
+      const size = fs.statSync(file).size;
+      if (size === last) return fs.readFileSync(file);
+      last = size;
+    }
+    if (Date.now() > deadline) throw new Error(`no download: ${names}`);
+    await new Promise((r) => setTimeout(r, 100));
   }
+}
+
+// The host's --check without its verdict line, which the page shows apart,
+// and that line.
+function placesOf(check) {
+  const lines = check.split("\n");
+  lines.splice(12, 1);
+  return lines.join("\n");
+}
+function verdictOf(check) {
+  return check.split("\n")[12];
 }
 
 // The host's message as the page words it: without "trelvan: ", and with
@@ -100,7 +129,9 @@ async function expectSameAsHost(bytes, format, label) {
       : ["--format", String(format)];
   const expected = host(bytes, args);
   await give(bytes);
-  assert.equal(await textOf("#check"), host(bytes, ["--check"]).out, `${label}: --check`);
+  const check = host(bytes, ["--check"]).out;
+  assert.equal(await textOf("#check"), placesOf(check), `${label}: --check`);
+  assert.equal(await textOf("#verdict"), verdictOf(check), `${label}: the verdict`);
   if (format === 0) {
     // Turning back is offered only where the file holds converted places,
     // the only files that the host program turns back.
@@ -120,7 +151,9 @@ async function expectSameAsHost(bytes, format, label) {
   if (expected.status === 0) {
     const got = await download();
     assert.ok(got.equals(expected.file), `${label}: the download is what trelvan ${args.join(" ")} writes`);
-    assert.equal(await textOf("#after"), host(expected.file, ["--check"]).out, `${label}: --check after`);
+    const after = host(expected.file, ["--check"]).out;
+    assert.equal(await textOf("#after"), placesOf(after), `${label}: --check after`);
+    assert.match(await textOf("#outcome"), new RegExp(`: ${verdictOf(after).replace(/[()]/g, "\\$&")}$`));
     if (expected.err !== "") assert.equal(await textOf("#message"), hostWords(expected.err));
   } else {
     assert.equal(expected.status, 3, `${label}: ${expected.err}`);
@@ -154,43 +187,72 @@ function randomImages(count, seed) {
   return images;
 }
 
-before(async () => {
-  fs.mkdirSync(downloads);
-  browser = await puppeteer.launch({
-    executablePath: BROWSER,
+// Starts `which` browser on the page, downloads going to a folder of its
+// own.
+async function launch(dark = false) {
+  downloads = fs.mkdtempSync(path.join(scratch, `downloads-${which.name}-`));
+  const options = {
+    executablePath: which.path,
     headless: true,
-    userDataDir: path.join(scratch, "profile"),
+    userDataDir: fs.mkdtempSync(path.join(scratch, `profile-${which.name}-`)),
+  };
+  if (which.name === "firefox") {
+    options.browser = "firefox";
+    options.extraPrefsFirefox = {
+      "browser.download.dir": downloads,
+      "browser.download.folderList": 2,
+      "browser.download.useDownloadDir": true,
+      "browser.download.always_ask_before_handling_new_types": false,
+      "browser.helperApps.neverAsk.saveToDisk": "application/octet-stream",
+      // Firefox takes its colour scheme from here, not from the protocol.
+      "layout.css.prefers-color-scheme.content-override": dark ? 0 : 1,
+    };
+  } else {
     // Chromium will not start as root without its sandbox off; a user's
     // browser keeps it.
-    args: [
+    options.args = [
       ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []),
       "--disable-gpu",
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
       "--no-first-run",
-    ],
-  });
+    ];
+  }
+  browser = await puppeteer.launch(options);
   page = await browser.newPage();
   page.on("request", (request) => requests.push(request.url()));
   page.on("pageerror", (error) => {
     throw error;
   });
-  session = await browser.target().createCDPSession();
-  await session.send("Browser.setDownloadBehavior", {
-    behavior: "allowAndName",
-    downloadPath: downloads,
-    eventsEnabled: true,
-  });
-  session.on("Browser.downloadProgress", (event) => {
-    if (event.state === "completed") completed.set(event.guid, true);
-  });
+  if (which.name !== "firefox") {
+    const session = await browser.target().createCDPSession();
+    await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  }
   await page.goto(PAGE_URL);
+}
+
+// The page as axe-core finds it: no violation.
+async function expectAccessible(label) {
+  await page.evaluate(AXE);
+  const found = await page.evaluate(async () => {
+    const r = await globalThis.axe.run(document);
+    return r.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+  });
+  assert.deepEqual(found, [], label);
+}
+
+after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+
+for (const browserWanted of BROWSERS) {
+describe(browserWanted.name, { skip: !fs.existsSync(browserWanted.path) && `${browserWanted.path} is not installed` }, () => {
+before(async () => {
+  which = browserWanted;
+  await launch();
 });
 
 after(async () => {
   await browser?.close();
-  fs.rmSync(scratch, { recursive: true, force: true });
 });
 
 test("each format converts as the host program does", async () => {
@@ -277,7 +339,7 @@ test("a dropped file is taken as a chosen one", async () => {
     document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true }));
   }, [...base]);
   await page.waitForSelector("#dialogue:not([hidden])");
-  assert.equal(await textOf("#check"), host(base, ["--check"]).out);
+  assert.equal(await textOf("#check"), placesOf(host(base, ["--check"]).out));
   await page.click("#formats button:nth-child(1)");
   assert.ok((await download()).equals(host(base, ["--format", "1"]).file));
 });
@@ -313,32 +375,155 @@ test("keys answer by the key rule", async () => {
     const shown = await textOf("#console");
     assert.equal(shown.split(menuEnd).length - 1, c.menus, shown);
     assert.ok((await download()).equals(host(base, ["--format", String(c.format)]).file));
-    assert.equal(await textOf("#outcome"), " Installed Successfully\n");
+    assert.match(await textOf("#outcome"), new RegExp(`^Converted: .*format ${c.format} `));
   }
 });
 
-test("screenshots at 400 and 1600 pixels wide", async () => {
-  if (!SHOTS) return;
-  fs.mkdirSync(SHOTS, { recursive: true });
+test("no sideways scroll at 320 pixels, screenshots at 320, 768 and 1600", async () => {
   const converted = host(sample(), ["--format", "1"]).file;
-  for (const width of [400, 1600]) {
+  if (SHOTS) fs.mkdirSync(SHOTS, { recursive: true });
+  const shot = async (name) => {
+    if (SHOTS) await page.screenshot({ path: path.join(SHOTS, `page-${which.name}-${name}.png`), fullPage: true });
+  };
+  for (const width of [320, 768, 1600]) {
     await page.setViewport({ width, height: 900 });
     await give(sample());
+    const wide = await page.evaluate(() => document.documentElement.scrollWidth);
+    assert.ok(wide <= width, `${width}: the page is ${wide} pixels wide`);
     await page.focus("#console");
     await page.keyboard.press("Enter");
-    await page.screenshot({ path: path.join(SHOTS, `page-${width}-menu.png`), fullPage: true });
+    await shot(`${width}-menu`);
     await page.keyboard.press("2");
     await page.waitForSelector("#save-row:not([hidden])");
-    await page.screenshot({ path: path.join(SHOTS, `page-${width}-converted.png`), fullPage: true });
+    await shot(`${width}-converted`);
     await give(converted);
     await page.click("#formats button:nth-child(2)");
-    await page.screenshot({ path: path.join(SHOTS, `page-${width}-refused.png`), fullPage: true });
+    await shot(`${width}-refused`);
   }
+  await page.setViewport({ width: 1280, height: 900 });
+});
+
+test("axe-core finds no violation, in light and in dark", async () => {
+  const base = sample();
+  for (const scheme of ["light", "dark"]) {
+    if (which.name === "firefox") {
+      await browser.close();
+      await launch(scheme === "dark");
+    } else {
+      await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+      await page.reload();
+    }
+    assert.equal(
+      await page.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches),
+      scheme === "dark",
+    );
+    await expectAccessible(`${scheme}: the empty page`);
+    await give(base);
+    await expectAccessible(`${scheme}: a file given`);
+    await page.click("#formats button:nth-child(7)");
+    await page.waitForSelector("#save-row:not([hidden])");
+    await expectAccessible(`${scheme}: converted`);
+    if (SHOTS && scheme === "dark") {
+      await page.screenshot({ path: path.join(SHOTS, `page-${which.name}-dark.png`), fullPage: true });
+    }
+  }
+  if (which.name === "firefox") {
+    await browser.close();
+    await launch();
+  } else {
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+  }
+});
+
+test("keys as the programs take them, and the console as a person sees it", async () => {
+  const base = sample();
+  // Alt+2 and Tab are one refused key each; Shift+Tab leaves the box.
+  await give(base);
+  await page.focus("#console");
+  await page.keyboard.press("Enter");
+  await page.keyboard.down("Alt");
+  await page.keyboard.press("2");
+  await page.keyboard.up("Alt");
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "console");
+  assert.equal((await textOf("#console")).split("(mode 51 hex)").length - 1, 3);
+  assert.equal(await page.$eval("#result", (e) => e.hidden), true);
+  await page.keyboard.down("Shift");
+  await page.keyboard.press("Tab");
+  await page.keyboard.up("Shift");
+  assert.notEqual(await page.evaluate(() => document.activeElement.id), "console");
+  // Its newest lines stay in view, however many keys came.
+  await page.focus("#console");
+  for (let i = 0; i < 30; i++) await page.keyboard.press("x");
+  const inView = await page.$eval("#console", (e) => e.scrollTop + e.clientHeight >= e.scrollHeight - 2);
+  assert.ok(inView, "the console shows its newest line");
+  // A button ends the console's dialogue, visibly; its keys do nothing more.
+  await page.click("#formats button:nth-child(7)");
+  // The result has the focus, and says what to do next.
+  assert.equal(await page.evaluate(() => document.activeElement.id), "done");
+  assert.match(await textOf("#console"), /the dialogue is over/);
+  const before = await textOf("#console");
+  await page.focus("#console");
+  await page.keyboard.press("3");
+  assert.equal(await textOf("#console"), before);
+  assert.match(await textOf("#save-row"), /Put it in place of the old 123\.SET/);
+  assert.match(await textOf("#save-row"), /DOSBox, as installed/);
+  // A refusal has it too.
+  await give(host(base, ["--format", "7"]).file);
+  await page.click("#formats button:nth-child(8)");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "message");
+});
+
+test("files that cannot be taken get a clear word", async () => {
+  const base = sample();
+  await page.reload();
+  await page.waitForSelector("#file");
+  // Two files at once: neither is taken.
+  await page.evaluate((bytes) => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], "123.SET"));
+    data.items.add(new File([new Uint8Array(bytes)], "other.SET"));
+    document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true }));
+  }, [...base]);
+  assert.equal(await textOf("#file-problem"), "2 files were given: give one, 123.SET");
+  assert.equal(await page.$eval("#holds", (e) => e.hidden), true);
+  // One that cannot be read, as a dropped folder cannot.
+  await page.evaluate(() => {
+    const file = new File(["x"], "lotus");
+    Object.defineProperty(file, "arrayBuffer", {
+      value: () => Promise.reject(new DOMException("folder", "NotReadableError")),
+    });
+    document.body.dispatchEvent(
+      Object.assign(new Event("drop", { bubbles: true }), { dataTransfer: { files: [file] } }),
+    );
+  });
+  await page.waitForFunction(() => document.getElementById("file-problem").textContent !== "" &&
+    document.getElementById("file-problem").textContent.startsWith("lotus:"));
+  assert.match(await textOf("#file-problem"), /^lotus: it cannot be read .*choose the file 123\.SET itself$/);
+  // The same file chosen again after it changed is read anew.
+  const file = path.join(fs.mkdtempSync(path.join(scratch, "again-")), "123.SET");
+  fs.writeFileSync(file, base);
+  const input = await page.$("#file");
+  await input.uploadFile(file);
+  await page.waitForSelector("#dialogue:not([hidden])");
+  fs.writeFileSync(file, host(base, ["--format", "2"]).file);
+  await input.uploadFile(file);
+  await page.waitForFunction(() => /format 2/.test(document.getElementById("verdict").textContent));
+  // A file of one byte is "1 byte".
+  fs.writeFileSync(file, Buffer.from("x"));
+  await input.uploadFile(file);
+  await page.waitForFunction(() => /1 byte,/.test(document.getElementById("chosen").textContent));
 });
 
 // Last: every request that the runs above made.
 test("the page makes no network request", () => {
   assert.ok(requests.length > 0);
-  const others = requests.filter((url) => url !== PAGE_URL && !url.startsWith("blob:"));
+  // blob: and data: URLs are the page's own bytes (Firefox shows its
+  // built-in fonts as data:), nothing fetched.
+  const others = requests.filter(
+    (url) => url !== PAGE_URL && !url.startsWith("blob:") && !url.startsWith("data:"),
+  );
   assert.deepEqual(others, []);
 });
+});
+}
