@@ -47,7 +47,8 @@ void typeKeys(const char* list) {
       key = key << 4 | static_cast<unsigned>(hexDigit(list[digits]));
     }
     if (digits != 4) return;
-    asm volatile("int $0x16" : : "a"(0x0500), "c"(static_cast<std::uint16_t>(key)) : "cc");
+    std::uint16_t ax = 0x0500;  // AL comes back as the call's result
+    asm volatile("int $0x16" : "+a"(ax) : "c"(static_cast<std::uint16_t>(key)) : "cc");
     list += digits;
     if (*list == ',') ++list;
   }

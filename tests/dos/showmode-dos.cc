@@ -7,9 +7,9 @@
 // converted first mode switch loads and the rows that its screen-size
 // record holds, sets that mode and fills the screen as LOTUS 123 would use
 // it: each row's 132 columns numbered 0 to 9 over and over, the row's
-// number at its start, the last row marked. Then it waits for a key, puts
-// mode 03h back and ends with status 0, or 1 when 123.SET holds no
-// converted mode switch.
+// number at its start, the last row marked. Then it waits for a key, or
+// eight seconds at the most, puts mode 03h back and ends with status 0, or
+// 1 when 123.SET holds no converted mode switch.
 #include <cstdint>
 
 #include "dos/dos.h"
@@ -40,6 +40,29 @@ void put(unsigned cell, char c, std::uint8_t colour) {
       :
       : "b"(static_cast<std::uint16_t>(cell * 2)), "d"(word)
       : "eax", "memory");
+}
+
+// The BIOS's tick count (0040:006Ch), 18.2 a second.
+std::uint16_t ticks() {
+  std::uint16_t value;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw $0x40, %%ax\n\t"
+      "movw %%ax, %%es\n\t"
+      "movw %%es:0x6C, %%ax\n\t"
+      "popw %%es"
+      : "=a"(value)
+      :
+      : "memory");
+  return value;
+}
+
+// True when a key waits in the BIOS's buffer (INT 16h, function 01h).
+bool keyWaiting() {
+  std::uint16_t ax = 0x0100;
+  std::uint8_t none;
+  asm volatile("int $0x16\n\tsetz %1" : "+a"(ax), "=q"(none) : : "cc");
+  return none == 0;
 }
 
 }  // namespace
@@ -76,8 +99,15 @@ extern "C" int dosMain() {
       put(row * 132 + column, c, colour);
     }
   }
-  // Wait for a key (INT 16h, function 00h).
-  asm volatile("int $0x16" : : "a"(0x0000) : "cc");
+  // Wait for a key (then take it, INT 16h function 00h), but not for ever:
+  // a test's screenshot comes first, and its key may be lost.
+  const std::uint16_t start = ticks();
+  while (!keyWaiting() && static_cast<std::uint16_t>(ticks() - start) < 146) {
+  }
+  if (keyWaiting()) {
+    std::uint16_t ax = 0x0000;
+    asm volatile("int $0x16" : "+a"(ax) : : "cc");
+  }
   dos::setVideoMode(0x03);
   return 0;
 }
