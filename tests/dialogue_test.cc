@@ -24,14 +24,16 @@ using testing_run::TempDir;
 using testing_run::trelvan;
 using testing_run::writeFile;
 
-const std::string kChecklist =
+// As the tests read the program's output: from the Windows program, every
+// CR LF as LF (testing_run::unixLines).
+const std::string kChecklist = testing_run::shownLines(
     "\r\n Please make sure that:\n\r"
     "   1. You have installed LOTUS 123 the TEXT and GRAPH both under IBM Enhanced\n\r"
     "   2. Your 123.SET is installed for 80 columns * 25 rows using LOTUS INSTALL\n\r"
     "   3. You have copied this TRELVAN.EXE program to where 123.set resides\n\r"
     "   4. You have switched to the subdirectory where 123.SET resides\n\r"
     "\n\r"
-    " Press Enter Key to continue\r\n";
+    " Press Enter Key to continue\r\n");
 const std::string kMenu =
     " Select the monitor and screen format from the followings:\n\r"
     "   1. VGA/EGA 132 columns * 25 rows (mode 23 hex)\n\r"
@@ -40,7 +42,7 @@ const std::string kMenu =
     "   4. Mono 132 columns * 44 rows (mode 52 hex)\n\r"
     "   5. Mono 132 columns * 25 rows (mode 50 hex)\n\r"
     "   6. Mono 132 columns * 28 rows (mode 51 hex)\n\r";
-const std::string kSuccess = " Installed Successfully\r\n";
+const std::string kSuccess = testing_run::shownLines(" Installed Successfully\r\n");
 
 TEST(Dialogue, TranscriptsAndChosenFormats) {
   struct Case {

@@ -21,7 +21,8 @@ using testing_run::TempDir;
 using testing_run::trelvan;
 using testing_run::writeFile;
 
-const std::string kSuccess = " Installed Successfully\r\n";
+// As the tests read the program's output (testing_run::shownLines).
+const std::string kSuccess = testing_run::shownLines(" Installed Successfully\r\n");
 
 std::string lastLine(std::string text) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -144,7 +145,8 @@ TEST(Options, DryRunWritesNothing) {
   // After the dialogue.
   r = trelvan(dir.path(), {"--dry-run"}, "\r5");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("5\r\n123.SET: converting to format 5"), std::string::npos);
+  EXPECT_NE(r.out.find(testing_run::shownLines("5\r\n123.SET: converting to format 5")),
+            std::string::npos);
   EXPECT_EQ(lastLine(r.out), "10 places would change; nothing written");
   EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
 
@@ -275,6 +277,22 @@ TEST(Undo, TurnsBackWhatAPartialSetHeld) {
   }
 }
 
+// Reports end their lines as the system does: LF here, CR LF from the
+// Windows program; the dialogue's own bytes are the same everywhere.
+TEST(Options, ReportsEndLinesAsTheSystemDoes) {
+  TempDir dir;
+  writeFile(dir / "123.SET", sampleFile());
+  const auto r = trelvan(dir.path(), {"--check"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = r.rawOut.find('\n', at)) != std::string::npos; ++at, ++lines) {
+    EXPECT_EQ(at > 0 && r.rawOut[at - 1] == '\r', testing_run::againstWindows()) << at;
+  }
+  EXPECT_EQ(lines, 13u);
+  const auto d = trelvan(dir.path(), {}, "\r2");
+  EXPECT_EQ(d.rawOut.rfind("\r\n Please make sure that:\n\r", 0), 0u);
+}
+
 // Converting twice made files that no run could turn back; now a second
 // conversion is refused, and such a file is turned back place by place.
 TEST(Options, NoFileIsMadeMixed) {
@@ -343,7 +361,7 @@ TEST(Options, FormatsBeyondTheMenuAndModesByNumber) {
     writeFile(dir / "123.SET", sampleFile());
     auto r = trelvan(dir.path(), c.args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, " Installed Successfully\r\n");
+    EXPECT_EQ(r.out, kSuccess);
     r = trelvan(dir.path(), {"--check"});
     EXPECT_EQ(lastLine(r.out), "123.SET: " + c.verdict);
     r = trelvan(dir.path(), {"--undo"});

@@ -81,6 +81,15 @@ bool againstWindows() {
   return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
 }
 
+std::string unixLines(std::string text) {
+  for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
+std::string shownLines(std::string text) {
+  return againstWindows() ? unixLines(std::move(text)) : text;
+}
+
 std::string shownPath(const std::string& posixPath) {
   if (!againstWindows()) return posixPath;
   // Wine shows the root of the POSIX file system as drive Z:.
@@ -209,6 +218,11 @@ Result run(const Run& how) {
   result.peakKiB = usage.ru_maxrss;
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.rawOut = result.out;
+  if (againstWindows()) {
+    result.out = unixLines(std::move(result.out));
+    result.err = unixLines(std::move(result.err));
+  }
   return result;
 }
 

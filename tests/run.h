@@ -34,8 +34,11 @@ struct Result {
   int status = -1;  // exit status, or -1 when ended by a signal
   int signal = 0;
   long peakKiB = 0;  // peak resident memory
+  // Standard output and error; from the Windows program with its CR LF
+  // line ends as LF (unixLines), and as they came in rawOut.
   std::string out;
   std::string err;
+  std::string rawOut;
 };
 
 struct Run {
@@ -57,6 +60,12 @@ Result run(const Run& how);
 // build of trelvan: TRELVAN_TEST_PROGRAM names it and TRELVAN_TEST_RUNNER the
 // command that runs it ("wine" for the Windows program).
 bool againstWindows();
+
+// `text` with each CR LF as LF.
+std::string unixLines(std::string text);
+// What a test expects of the program's output, as Result holds it: with
+// unixLines where the program under test is the Windows one.
+std::string shownLines(std::string text);
 // How the program under test names a folder given as a POSIX path.
 std::string shownPath(const std::string& posixPath);
 

@@ -183,7 +183,7 @@ int runOptions(const Options& options) {
       const std::string text = options.mode == core::Mode::Help
                                    ? help()
                                    : std::string("trelvan ") + TRELVAN_VERSION + "\n" + kLicence;
-      if (platform::writeOutput(text)) return kExitDone;
+      if (platform::writeLines(text)) return kExitDone;
       complainAboutOutput(errno);
       return kExitFailed;
     }

@@ -59,7 +59,7 @@ struct Said {
 
 // Writes a report to standard output; false after saying why it could not.
 bool writeReport(const std::string& text) {
-  if (text.empty() || platform::writeOutput(text)) return true;
+  if (text.empty() || platform::writeLines(text)) return true;
   complainAboutOutput(errno);
   return false;
 }
@@ -115,7 +115,7 @@ int runOnFile(const std::string& directory, const core::Request& request) {
   }
   const std::string done =
       rendered([&](core::Sink& out) { core::finish(out, voice, request, outcome); });
-  if (!platform::writeOutput(done)) complain("standard output", platform::describeError(errno));
+  if (!platform::writeLines(done)) complain("standard output", platform::describeError(errno));
   return outcome.status;
 }
 

@@ -156,6 +156,10 @@ bool writeOutput(std::string_view text) {
   return writeAll(STDOUT_FILENO, text.data(), text.size());
 }
 
+bool writeLines(std::string_view text) {
+  return writeOutput(text);
+}
+
 void writeError(std::string_view text) {
   writeAll(STDERR_FILENO, text.data(), text.size());
 }

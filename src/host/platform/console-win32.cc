@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <string>
 
 #include "host/platform/console.h"
 #include "host/platform/signals.h"
@@ -48,8 +49,28 @@ bool writeOutput(std::string_view text) {
   return false;
 }
 
+namespace {
+
+// `text` with each "\n" that no CR comes before as CR LF.
+std::string windowsLines(std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size() + text.size() / 32);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
+    lines += text[i];
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool writeLines(std::string_view text) {
+  return writeOutput(windowsLines(text));
+}
+
 void writeError(std::string_view text) {
-  writeAll(GetStdHandle(STD_ERROR_HANDLE), text.data(), text.size());
+  const std::string lines = windowsLines(text);
+  writeAll(GetStdHandle(STD_ERROR_HANDLE), lines.data(), lines.size());
 }
 
 bool outputIsTerminal() {

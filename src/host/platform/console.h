@@ -9,10 +9,14 @@
 
 namespace platform {
 
-// Writes all of `text` to standard output; false (with errno set) when it
-// could not.
+// Writes all of `text` to standard output, byte for byte; false (with
+// errno set) when it could not. For the dialogue's own texts.
 bool writeOutput(std::string_view text);
-// Writes `text` to standard error, as far as it can.
+// The same for lines of text (reports, help), each "\n" written as this
+// system ends a line: CR LF on Windows, where a CR LF already there stays.
+bool writeLines(std::string_view text);
+// Writes lines of text to standard error, as far as it can, their ends as
+// writeLines writes them.
 void writeError(std::string_view text);
 bool outputIsTerminal();
 bool inputIsTerminal();
