@@ -166,15 +166,11 @@ TEST(Dos, DialogueAndConversionMatchTheHostProgram) {
     const DosResult& dos = results[i];
     EXPECT_EQ(dos.status, std::to_string(expected.status)) << dos.err;
     EXPECT_EQ(dos.err.empty(), expected.err.empty()) << dos.err << "\n" << expected.err;
+    // The transcript, echoed keys and all, is the host's byte for byte.
+    EXPECT_EQ(dos.out, expected.out);
     ASSERT_EQ(dos.files.size(), 1u) << "the folder holds only 123.SET";
     EXPECT_TRUE(dos.files.at("123.SET") == readFile(host / "123.SET"));
   }
-  // Under DOSBox the echo does not reach a redirected standard output, so
-  // the transcript is the texts alone.
-  EXPECT_EQ(results[1].out, kChecklist + kMenu + kSuccess);
-  std::string sevenMenus;
-  for (int n = 0; n < 7; ++n) sevenMenus += kMenu;
-  EXPECT_EQ(results[6].out, kChecklist + sevenMenus + kSuccess);
 }
 
 // Keys typed into the BIOS keyboard buffer reach TRELVAN through DOS's

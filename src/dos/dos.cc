@@ -54,12 +54,6 @@ void showText(const char* text) {
   call(r);
 }
 
-std::uint8_t readKeyWithEcho() {
-  Registers r = with(0x0100);
-  call(r);
-  return static_cast<std::uint8_t>(r.ax & 0xFF);
-}
-
 std::uint8_t readKeyQuietly() {
   Registers r = with(0x0800);
   call(r);
@@ -69,6 +63,12 @@ std::uint8_t readKeyQuietly() {
 void showCharacter(char c) {
   Registers r = with(0x0200, 0, 0, static_cast<std::uint8_t>(c));
   call(r);
+}
+
+bool inputIsNul() {
+  Registers info = with(0x4400, kStandardInput);
+  // A device (bit 7), and the NUL device (bit 2), which never has a key.
+  return call(info) == 0 && (info.dx & 0x84) == 0x84;
 }
 
 bool inputIsConsole() {
@@ -95,15 +95,6 @@ void exit(std::uint8_t status) {
   Registers r = with(static_cast<std::uint16_t>(0x4C00 | status));
   call(r);
   __builtin_unreachable();
-}
-
-bool inputEnded() {
-  Registers info = with(0x4400, kStandardInput);
-  if (call(info) != 0) return false;
-  // A device waits for keys, but NUL never has one.
-  if ((info.dx & 0x80) != 0) return (info.dx & 0x04) != 0;
-  Registers status = with(0x4406, kStandardInput);
-  return call(status) == 0 && (status.ax & 0xFF) == 0;
 }
 
 // The start-up code's copy of the PSP's command tail: its length, then

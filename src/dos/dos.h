@@ -50,11 +50,6 @@ bool versionAtLeast33();
 // Shows a "$"-terminated text on standard output (function 09h).
 void showText(const char* dollarTerminated);
 
-// Waits for one character from standard input and echoes it (function
-// 01h). A key without a character gives 00h, then its scan code on the next
-// call. Ctrl-C or Ctrl-Break here ends the program through DOS.
-std::uint8_t readKeyWithEcho();
-
 // Waits for one key at the console without echo (function 08h). Ctrl-C
 // or Ctrl-Break here runs the break handler where DOS checks for them.
 std::uint8_t readKeyQuietly();
@@ -62,9 +57,9 @@ std::uint8_t readKeyQuietly();
 // Shows one character on standard output (function 02h).
 void showCharacter(char c);
 
-// True when standard input is a file that holds no more characters, or the
-// NUL device (IOCTL 4400h and 4406h): reading on would get nothing.
-bool inputEnded();
+// True when standard input is the NUL device (IOCTL 4400h), which a read
+// may wait on for ever where it should find nothing.
+bool inputIsNul();
 
 // True when standard input is the console device, that is the keyboard
 // (IOCTL 4400h).

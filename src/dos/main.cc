@@ -242,14 +242,18 @@ int parseSwitches(Switches& s) {
 }
 
 // Reads one key and says what it was. From a file or a device that is not
-// the console each byte is a key, echoed by DOS; where the file has ended
-// there is none. At the keyboard a key without a character (00h or E0h,
-// then its scan code) is one key, and Ctrl-C, which DOS hands over as 03h,
-// stops the dialogue.
+// the console each byte is a key (function 3Fh, which takes a 03h byte as
+// any other), echoed as it is, as the host program echoes a pipe's; where
+// the file has ended there is none. At the keyboard a key without a
+// character (00h or E0h, then its scan code) is one key, and Ctrl-C, which
+// DOS hands over as 03h, stops the dialogue.
 core::Input readKey(std::uint8_t& key) {
   if (!dos::inputIsConsole()) {
-    if (dos::inputEnded()) return core::Input::End;
-    key = dos::readKeyWithEcho();
+    std::uint16_t got = 0;
+    if (dos::inputIsNul() || dos::read(dos::kStandardInput, &key, 1, got) != 0 || got == 0) {
+      return core::Input::End;
+    }
+    dos::write(dos::kStandardOutput, &key, 1);
     afterKey = true;
     return core::Input::Key;
   }
