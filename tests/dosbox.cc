@@ -60,10 +60,13 @@ std::string configuration(const std::vector<std::string>& changes) {
   return text;
 }
 
-// CAPTURE's status file: the status, then the screen after the run and
-// before it, each " MM RR HH".
 void readStatus(const std::string& file, DosResult& result) {
-  const std::string text = readFile(file);
+  readStatusText(readFile(file), result);
+}
+
+}  // namespace
+
+void readStatusText(const std::string& text, DosResult& result) {
   const std::size_t space = text.find(' ');
   result.status = text.substr(0, space);
   if (space == std::string::npos) return;
@@ -71,6 +74,8 @@ void readStatus(const std::string& file, DosResult& result) {
   result.screenAfter = text.substr(space + 1, 9);
   if (text.size() >= space + 20) result.screenBefore = text.substr(space + 11, 9);
 }
+
+namespace {
 
 // The line of CAPTURE that runs TRELVAN (or `program`) for the case `name`.
 std::string captureLine(const std::string& name, const std::string& typed, const std::string& args,

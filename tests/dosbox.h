@@ -42,6 +42,10 @@ struct DosMachine {
   std::string machine = "svga_s3";
 };
 
+// Reads CAPTURE's status file into `result`: the status, then the screen
+// after the run and before it, each " MM RRR HH".
+void readStatusText(const std::string& text, DosResult& result);
+
 // The folder of the DOS build (TRELVAN.EXE, CAPTURE.EXE), from
 // TRELVAN_DOS_BUILD; empty when the DOS program is not under test.
 std::string dosBuild();

@@ -79,8 +79,17 @@ bool inputIsConsole() {
 }
 
 void catchBreak() {
-  Registers r = with(0x2523, 0, 0, offsetOf(trelvanBreak));
-  call(r);
+  // Function 25h takes the vector from DS:DX, and the handler is code: DS
+  // is the code's segment for the call.
+  asm volatile(
+      "pushw %%ds\n\t"
+      "pushw %%cs\n\t"
+      "popw %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      :
+      : "a"(0x2523), "d"(offsetOf(trelvanBreak))
+      : "cc", "memory");
 }
 
 // Read by the break handler.
