@@ -129,7 +129,7 @@ TEST(FreeDos, TheKeyboardAndTheFilesAttributes) {
     EXPECT_TRUE(r[0].files.at("123.SET") == samples::convertedFile(sample, 3));
     EXPECT_EQ(r[1].status, "0");
     EXPECT_TRUE(r[1].files.at("123.SET") == samples::convertedFile(sample, 2));
-    for (const int i : {2, 3}) {
+    for (const std::size_t i : {2u, 3u}) {
       EXPECT_EQ(r[i].status, "1") << r[i].err;
       EXPECT_NE(r[i].err.find("stopped by Ctrl-C; 123.SET was not opened"), std::string::npos)
           << r[i].err;
