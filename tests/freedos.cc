@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "freedos.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
@@ -83,8 +87,12 @@ const char* nameOf(Kernel kernel) {
   return kernel == Kernel::k2040 ? "kernel 2040" : "kernel 2042";
 }
 
-std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel kernel) {
-  TempDir root;
+namespace {
+
+// The boot floppy with `kernel`, whose AUTOEXEC.BAT runs B:\RUN.BAT and
+// ends QEMU, and the cases' own floppy (2.88 MB, for many files of 32 KB)
+// with the programs.
+void prepare(const TempDir& root, Kernel kernel) {
   const std::string boot = root / "A.IMG";
   const std::string disk = root / "B.IMG";
   shell("cp " + quoted(fixtures() + "/FREEDOS.IMG") + " " + quoted(boot) + " && chmod u+w " +
@@ -98,11 +106,147 @@ std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel
   writeFile(root / "AUTOEXEC.BAT", "@ECHO OFF\r\nB:\r\nCALL B:\\RUN.BAT\r\nA:\\EXIT.COM\r\n");
   shell("mcopy -o -i " + quoted(boot) + " " + quoted(root / "AUTOEXEC.BAT") + " " +
         quoted(root / "EXIT.COM") + " ::/");
-
-  // The cases' own floppy: 2.88 MB, for many files of 32 KB.
   shell("mformat -C -f 2880 -i " + quoted(disk) + " :: && mmd -i " + quoted(disk) + " ::K ::R");
   shell("mcopy -i " + quoted(disk) + " " + quoted(testing_dosbox::dosBuild() + "/TRELVAN.EXE") +
         " " + quoted(testing_dosbox::dosBuild() + "/CAPTURE.EXE") + " ::/");
+}
+
+// QEMU's command line for the two floppies, in `root`.
+std::string qemuLine(const TempDir& root, const std::string& more) {
+  return "cd " + quoted(root.path()) +
+         " && timeout 120 qemu-system-i386 -m 16 -display none -vga std -nic none -no-reboot"
+         " -drive file=A.IMG,if=floppy,format=raw -drive file=B.IMG,if=floppy,index=1,format=raw"
+         " -boot a -device isa-debug-exit,iobase=0xf4,iosize=0x04 " +
+         more;
+}
+
+void readCase(const TempDir& root, const std::string& name, bool withFile, DosResult& result) {
+  const std::string disk = root / "B.IMG";
+  testing_dosbox::readStatusText(fromImage(disk, "R/" + name + ".ST", root), result);
+  result.out = fromImage(disk, "R/" + name + ".OUT", root);
+  result.err = fromImage(disk, "R/" + name + ".ERR", root);
+  result.files = folderOf(disk, name, root);
+  if (!withFile) return;
+  const std::string shown = root / "attributes";
+  shell("mattrib -i " + quoted(disk) + " ::" + name + "/123.SET > " + quoted(shown) +
+        " 2>/dev/null || true");
+  // "  A  SH  ::DIR/123.SET": the letters before the name.
+  std::string line = readFile(shown);
+  line = line.substr(0, line.find("::"));
+  for (const char ch : line) {
+    if (ch != ' ' && ch != '\n') result.attributes += ch;
+  }
+}
+
+// One command to QEMU's monitor at `socket`.
+void monitor(const std::string& socket, const std::string& command) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) throw std::runtime_error("socket");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socket.copy(address.sun_path, sizeof address.sun_path - 1);
+  bool sent = false;
+  for (int tries = 0; tries < 100 && !sent; ++tries) {
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      const std::string line = command + "\n";
+      sent = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+      // The monitor's banner and its answer; the command is done by then.
+      char buffer[512];
+      for (int reads = 0; reads < 20; ++reads) {
+        usleep(20 * 1000);
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0 && read(fd, buffer, sizeof buffer) <= 0) break;
+      }
+    } else {
+      usleep(50 * 1000);
+    }
+  }
+  close(fd);
+  if (!sent) throw std::runtime_error("QEMU's monitor did not answer: " + command);
+}
+
+// The text screen, 80 by 25, as QEMU's memory holds it.
+std::string screenOf(const TempDir& root) {
+  unlink((root / "screen.bin").c_str());
+  monitor(root / "mon", "pmemsave 0xb8000 4000 screen.bin");
+  const std::string cells = readFile(root / "screen.bin");
+  std::string text;
+  for (std::size_t i = 0; i < cells.size(); i += 2) text += cells[i];
+  return text;
+}
+
+}  // namespace
+
+std::vector<DosResult> runWithKeys(const std::vector<KeyedCase>& cases, Kernel kernel) {
+  std::vector<DosResult> results;
+  for (const KeyedCase& k : cases) {
+    TempDir root;
+    prepare(root, kernel);
+    const std::string disk = root / "B.IMG";
+    const std::string staged = root / "staged";
+    shell("mmd -i " + quoted(disk) + " ::" + k.name);
+    for (const auto& [name, bytes] : k.files) {
+      writeFile(staged, bytes);
+      shell("mcopy -i " + quoted(disk) + " " + quoted(staged) + " ::" + k.name + "/" + name);
+    }
+    const std::string r = "B:\\R\\" + k.name;
+    writeFile(root / "RUN.BAT", "CD \\" + k.name + "\r\nB:\\CAPTURE.EXE " + r + ".ERR " + r +
+                                    ".ST B:\\TRELVAN.EXE\r\nCD \\\r\n");
+    shell("mcopy -i " + quoted(disk) + " " + quoted(root / "RUN.BAT") + " ::/");
+    shell(qemuLine(root, "-monitor unix:mon,server,nowait >qemu.log 2>&1 & echo $! >" +
+                             quoted(root / "qemu.pid")));
+    const std::string pid = readFile(root / "qemu.pid");
+    const std::string alive = "/proc/" + pid.substr(0, pid.find('\n'));
+    // Alive, and not a zombie that nobody has reaped yet.
+    const auto running = [&] {
+      // /proc's files tell no size: read the line as it comes.
+      std::string stat;
+      if (FILE* f = std::fopen((alive + "/stat").c_str(), "r"); f != nullptr) {
+        char line[512];
+        if (std::fgets(line, sizeof line, f) != nullptr) stat = line;
+        std::fclose(f);
+      }
+      const std::size_t paren = stat.rfind(')');
+      return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+    };
+    // The first key once the checklist shows, the others a moment apart.
+    bool shown = false;
+    for (int i = 0; i < 300 && !shown && running(); ++i) {
+      usleep(100 * 1000);
+      try {
+        shown = screenOf(root).find("Press Enter Key to continue") != std::string::npos;
+      } catch (const std::runtime_error&) {
+      }
+    }
+    if (!shown) throw std::runtime_error(k.name + ": the checklist never showed");
+    for (const std::string& key : k.keys) {
+      usleep(600 * 1000);
+      monitor(root / "mon", "sendkey " + key);
+    }
+    for (int i = 0; i < 300 && running(); ++i) usleep(100 * 1000);
+    if (running()) {
+      std::string screen;
+      try {
+        screen = screenOf(root);
+      } catch (const std::runtime_error&) {
+      }
+      std::system(("kill " + pid.substr(0, pid.find('\n'))).c_str());
+      std::string lines;
+      for (std::size_t at = 0; at < screen.size(); at += 80) lines += screen.substr(at, 80) + "\n";
+      throw std::runtime_error(k.name + ": TRELVAN did not end after its keys; the screen:\n" +
+                               lines);
+    }
+    DosResult result;
+    readCase(root, k.name, k.files.count("123.SET") != 0, result);
+    results.push_back(result);
+  }
+  return results;
+}
+
+std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel kernel) {
+  TempDir root;
+  prepare(root, kernel);
+  const std::string disk = root / "B.IMG";
   std::string batch;
   for (const DosCase& k : cases) {
     const std::string staged = root / "staged";
@@ -132,12 +276,7 @@ std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel
   shell("mcopy -i " + quoted(disk) + " " + quoted(root / "RUN.BAT") + " ::/");
 
   // Ends by EXIT.COM (status 1 from QEMU) or, should DOS hang, the timeout.
-  const std::string qemu =
-      "cd " + quoted(root.path()) +
-      " && timeout 120 qemu-system-i386 -m 16 -display none -vga std -nic none -no-reboot"
-      " -drive file=A.IMG,if=floppy,format=raw -drive file=B.IMG,if=floppy,index=1,format=raw"
-      " -boot a -device isa-debug-exit,iobase=0xf4,iosize=0x04 >qemu.log 2>&1";
-  const int status = std::system(qemu.c_str());
+  const int status = std::system(qemuLine(root, ">qemu.log 2>&1").c_str());
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) {
     throw std::runtime_error("FreeDOS did not finish its cases: " + readFile(root / "qemu.log"));
   }
@@ -145,21 +284,7 @@ std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel
   std::vector<DosResult> results;
   for (const DosCase& k : cases) {
     DosResult result;
-    testing_dosbox::readStatusText(fromImage(disk, "R/" + k.name + ".ST", root), result);
-    result.out = fromImage(disk, "R/" + k.name + ".OUT", root);
-    result.err = fromImage(disk, "R/" + k.name + ".ERR", root);
-    result.files = folderOf(disk, k.name, root);
-    if (k.files.count("123.SET") != 0) {
-      const std::string shown = root / "attributes";
-      shell("mattrib -i " + quoted(disk) + " ::" + k.name + "/123.SET > " + quoted(shown) +
-            " 2>/dev/null || true");
-      // "  A  SH  ::DIR/123.SET": the letters before the name.
-      std::string line = readFile(shown);
-      line = line.substr(0, line.find("::"));
-      for (const char ch : line) {
-        if (ch != ' ' && ch != '\n') result.attributes += ch;
-      }
-    }
+    readCase(root, k.name, k.files.count("123.SET") != 0, result);
     results.push_back(result);
   }
   return results;

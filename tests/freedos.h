@@ -6,6 +6,7 @@
 #ifndef TRELVAN_TESTS_FREEDOS_H_
 #define TRELVAN_TESTS_FREEDOS_H_
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,20 @@ const char* nameOf(Kernel kernel);
 // from NUL or typed into the BIOS's buffer), switches, read-only flag and
 // attributes are taken as under DOSBox.
 std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel kernel);
+
+// A case for a person at the PC's keyboard: TRELVAN runs with the keyboard
+// as its standard input and the screen as its output, while QEMU's monitor
+// types `keys` (its key names: "ret", "2", "alt-m", "f1", "ctrl-c",
+// "ctrl-pause" for Ctrl-Break), the first once the checklist shows, each
+// after a moment.
+struct KeyedCase {
+  std::string name;
+  std::map<std::string, std::string> files;
+  std::vector<std::string> keys;
+};
+
+// Runs each case in a boot of its own; `out` stays empty.
+std::vector<DosResult> runWithKeys(const std::vector<KeyedCase>& cases, Kernel kernel);
 
 }  // namespace testing_freedos
 

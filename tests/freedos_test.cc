@@ -144,4 +144,42 @@ TEST(FreeDos, TheKeyboardAndTheFilesAttributes) {
   }
 }
 
+// A person at the PC's keyboard, keys typed through QEMU's monitor: Ctrl-C
+// and Ctrl-Break at either prompt stop TRELVAN with ERRORLEVEL 1 through
+// DOS's break handling; Alt+M and F1 are one key each.
+TEST(FreeDos, APersonsKeys) {
+  SKIP_WITHOUT_FREEDOS();
+  const std::string sample = sampleFile();
+  struct Case {
+    std::vector<std::string> keys;
+    int format;  // what 123.SET becomes; 0: as it was, and the status is 1
+  };
+  const std::vector<Case> cases = {
+      {{"ctrl-c"}, 0},
+      {{"ret", "ctrl-c"}, 0},
+      {{"ctrl-pause"}, 0},
+      {{"ret", "ctrl-pause"}, 0},
+      {{"alt-m", "f1", "alt-m", "2"}, 2},
+  };
+  std::vector<testing_freedos::KeyedCase> runs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    runs.push_back({"P" + std::to_string(i), {{"123.SET", sample}}, cases[i].keys});
+  }
+  for (const Kernel kernel : {Kernel::k2040, Kernel::k2042}) {
+    SCOPED_TRACE(testing_freedos::nameOf(kernel));
+    const std::vector<DosResult> r = testing_freedos::runWithKeys(runs, kernel);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(runs[i].name + " " + runs[i].keys.back());
+      const bool stopped = cases[i].format == 0;
+      EXPECT_EQ(r[i].status, stopped ? "1" : "0") << r[i].err;
+      if (stopped) {
+        EXPECT_NE(r[i].err.find("stopped by Ctrl-C; 123.SET was not opened"), std::string::npos)
+            << r[i].err;
+      }
+      EXPECT_TRUE(r[i].files.at("123.SET") ==
+                  (stopped ? sample : samples::convertedFile(sample, cases[i].format)));
+    }
+  }
+}
+
 }  // namespace
