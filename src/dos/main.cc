@@ -160,6 +160,9 @@ char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// What every message about the command line ends with.
+constexpr char kHint[] = "; TRELVAN /? shows how to run it";
+
 // Says what is wrong with the command line: `before`, the word, `after`.
 [[gnu::noinline]] int refuse(const char* before, const char* word, std::uint8_t length,
                              const char* after) {
@@ -168,6 +171,7 @@ char upper(char c) {
   out.put(before);
   out.put(word, length);
   out.put(after);
+  out.put(kHint);
   send(out);
   return kExitUsage;
 }
@@ -181,6 +185,7 @@ char upper(char c) {
   out.put(joint);
   core::switchName(out, c.second, true);
   out.put(after);
+  out.put(kHint);
   send(out);
   return kExitUsage;
 }
@@ -224,11 +229,12 @@ int parseSwitches(Switches& s) {
       begin(out, nullptr);
       const char before[] = {'/', letter, ':', '\0'};
       core::invalidValue(out, kValued[i].bit, word, n, before, "");
+      out.put(kHint);
       send(out);
       return kExitUsage;
     }
     if (!valued && (bit == 0 || n != 2)) {
-      return refuse("unknown switch '", word, n, "'; TRELVAN /? shows how to run it");
+      return refuse("unknown switch '", word, n, "'");
     }
     s.set |= bit;
   }
