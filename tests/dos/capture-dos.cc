@@ -81,11 +81,13 @@ void screenText(char* text) {
 }
 
 // Sets the screen that "/SMM[,HH]" names.
-void setScreen(const char* spec) {
-  dos::setVideoMode(static_cast<std::uint8_t>(hexDigit(spec[0]) << 4 | hexDigit(spec[1])));
-  if (spec[2] != ',') return;
+void setScreen(const char* screenText) {
+  dos::setVideoMode(
+      static_cast<std::uint8_t>(hexDigit(screenText[0]) << 4 | hexDigit(screenText[1])));
+  if (screenText[2] != ',') return;
   unsigned height = 0;
-  for (const char* d = spec + 3; *d >= '0' && *d <= '9'; ++d) height = height * 10 + (*d - '0');
+  for (const char* d = screenText + 3; *d >= '0' && *d <= '9'; ++d)
+    height = height * 10 + (*d - '0');
   dos::loadRomFont(height);
 }
 
