@@ -81,13 +81,11 @@ void screenText(char* text) {
 }
 
 // Sets the screen that "/SMM[,HH]" names.
-void setScreen(const char* screenText) {
-  dos::setVideoMode(
-      static_cast<std::uint8_t>(hexDigit(screenText[0]) << 4 | hexDigit(screenText[1])));
-  if (screenText[2] != ',') return;
+void setScreen(const char* named) {
+  dos::setVideoMode(static_cast<std::uint8_t>(hexDigit(named[0]) << 4 | hexDigit(named[1])));
+  if (named[2] != ',') return;
   unsigned height = 0;
-  for (const char* d = screenText + 3; *d >= '0' && *d <= '9'; ++d)
-    height = height * 10 + (*d - '0');
+  for (const char* d = named + 3; *d >= '0' && *d <= '9'; ++d) height = height * 10 + (*d - '0');
   dos::loadRomFont(height);
 }
 
