@@ -111,6 +111,25 @@ void prepare(const TempDir& root, Kernel kernel) {
         " " + quoted(testing_dosbox::dosBuild() + "/CAPTURE.EXE") + " ::/");
 }
 
+// The folder `name` on the cases' floppy, with `files`; 123.SET read-only
+// and with `attributes` (mattrib's flags) where asked.
+void addFolder(const TempDir& root, const std::string& name,
+               const std::map<std::string, std::string>& files, bool readOnly = false,
+               const std::string& attributes = "") {
+  const std::string disk = root / "B.IMG";
+  const std::string staged = root / "staged";
+  shell("mmd -i " + quoted(disk) + " ::" + name);
+  for (const auto& [file, bytes] : files) {
+    writeFile(staged, bytes);
+    shell("mcopy -i " + quoted(disk) + " " + quoted(staged) + " ::" + name + "/" + file);
+    if (file != "123.SET") continue;
+    if (readOnly) shell("mattrib -i " + quoted(disk) + " +r ::" + name + "/" + file);
+    if (!attributes.empty()) {
+      shell("mattrib -i " + quoted(disk) + " " + attributes + " ::" + name + "/" + file);
+    }
+  }
+}
+
 // QEMU's command line for the two floppies, in `root`.
 std::string qemuLine(const TempDir& root, const std::string& more) {
   return "cd " + quoted(root.path()) +
@@ -183,12 +202,7 @@ std::vector<DosResult> runWithKeys(const std::vector<KeyedCase>& cases, Kernel k
     TempDir root;
     prepare(root, kernel);
     const std::string disk = root / "B.IMG";
-    const std::string staged = root / "staged";
-    shell("mmd -i " + quoted(disk) + " ::" + k.name);
-    for (const auto& [name, bytes] : k.files) {
-      writeFile(staged, bytes);
-      shell("mcopy -i " + quoted(disk) + " " + quoted(staged) + " ::" + k.name + "/" + name);
-    }
+    addFolder(root, k.name, k.files);
     const std::string r = "B:\\R\\" + k.name;
     writeFile(root / "RUN.BAT", "CD \\" + k.name + "\r\nB:\\CAPTURE.EXE " + r + ".ERR " + r +
                                     ".ST B:\\TRELVAN.EXE\r\nCD \\\r\n");
@@ -250,16 +264,7 @@ std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel
   std::string batch;
   for (const DosCase& k : cases) {
     const std::string staged = root / "staged";
-    shell("mmd -i " + quoted(disk) + " ::" + k.name);
-    for (const auto& [name, bytes] : k.files) {
-      writeFile(staged, bytes);
-      shell("mcopy -i " + quoted(disk) + " " + quoted(staged) + " ::" + k.name + "/" + name);
-      if (name != "123.SET") continue;
-      if (k.readOnly) shell("mattrib -i " + quoted(disk) + " +r ::" + k.name + "/" + name);
-      if (!k.attributes.empty()) {
-        shell("mattrib -i " + quoted(disk) + " " + k.attributes + " ::" + k.name + "/" + name);
-      }
-    }
+    addFolder(root, k.name, k.files, k.readOnly, k.attributes);
     writeFile(staged, k.keys);
     shell("mcopy -i " + quoted(disk) + " " + quoted(staged) + " ::K/" + k.name + ".KEY");
     const std::string r = "B:\\R\\" + k.name;

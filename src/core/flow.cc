@@ -58,12 +58,14 @@ Outcome runRequest(patch::Image image, const Request& request, const Loaded& loa
   patch::PatchReport report;
   patch::Fit what;
   Change change = Change::Convert;
+  // With Convert: what the file holds as loaded.
+  patch::Assessment holds{};
   if (convert) {
     // A file with converted places is never converted again: the places
     // of two targets would make it one that no run can tell apart.
-    const patch::Assessment a = patch::assess(patch::surveyImage(image));
-    if (a.anyConverted) {
-      nothingToConvert(begin(voice, Said::Refusal), loaded.empty, a, voice.undoAdvice);
+    holds = patch::assess(patch::surveyImage(image));
+    if (holds.anyConverted) {
+      nothingToConvert(begin(voice, Said::Refusal), loaded.empty, holds, voice.undoAdvice);
       end(voice);
       outcome.status = kExitNothing;
       return outcome;
@@ -93,8 +95,7 @@ Outcome runRequest(patch::Image image, const Request& request, const Loaded& loa
     // Nothing changed, so the image is as the file holds it: without the
     // 80-column drivers, or (turning back) with places that cancel out.
     if (convert) {
-      nothingToConvert(begin(voice, Said::Refusal), loaded.empty,
-                       patch::assess(patch::surveyImage(image)), voice.undoAdvice);
+      nothingToConvert(begin(voice, Said::Refusal), loaded.empty, holds, voice.undoAdvice);
     } else {
       undoRefusal(begin(voice, Said::Refusal), outcome.undo);
     }

@@ -65,17 +65,13 @@ void showCharacter(char c) {
   call(r);
 }
 
-bool inputIsNul() {
+Input input() {
   Registers info = with(0x4400, kStandardInput);
-  // A device (bit 7), and the NUL device (bit 2), which never has a key.
-  return call(info) == 0 && (info.dx & 0x84) == 0x84;
-}
-
-bool inputIsConsole() {
-  Registers info = with(0x4400, kStandardInput);
-  if (call(info) != 0) return false;
-  // A device, and the console's input.
-  return (info.dx & 0x81) == 0x81;
+  if (call(info) != 0) return Input::File;
+  // A device (bit 7): the console's input (bit 0) or NUL (bit 2).
+  if ((info.dx & 0x81) == 0x81) return Input::Console;
+  if ((info.dx & 0x84) == 0x84) return Input::Nul;
+  return Input::File;
 }
 
 void catchBreak() {

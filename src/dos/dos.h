@@ -57,13 +57,11 @@ std::uint8_t readKeyQuietly();
 // Shows one character on standard output (function 02h).
 void showCharacter(char c);
 
-// True when standard input is the NUL device (IOCTL 4400h), which a read
-// may wait on for ever where it should find nothing.
-bool inputIsNul();
-
-// True when standard input is the console device, that is the keyboard
-// (IOCTL 4400h).
-bool inputIsConsole();
+// What standard input is (IOCTL 4400h): the console device, that is the
+// keyboard; the NUL device, which a read may wait on for ever where it
+// should find nothing; or a file or another device.
+enum class Input { Console, Nul, File };
+Input input();
 
 // Puts the program's own break handler (INT 23h) in place; DOS puts its
 // own back when the program ends. While `cancellable`, a Ctrl-C or

@@ -253,10 +253,10 @@ int parseSwitches(Switches& s) {
 // the file has ended there is none. At the keyboard a key without a
 // character (00h or E0h, then its scan code) is one key, and Ctrl-C, which
 // DOS hands over as 03h, stops the dialogue.
-core::Input readKey(std::uint8_t& key) {
-  if (!dos::inputIsConsole()) {
+core::Input readKey(dos::Input from, std::uint8_t& key) {
+  if (from != dos::Input::Console) {
     std::uint16_t got = 0;
-    if (dos::inputIsNul() || dos::read(dos::kStandardInput, &key, 1, got) != 0 || got == 0) {
+    if (from == dos::Input::Nul || dos::read(dos::kStandardInput, &key, 1, got) != 0 || got == 0) {
       return core::Input::End;
     }
     dos::write(dos::kStandardOutput, &key, 1);
@@ -278,11 +278,12 @@ core::Input readKey(std::uint8_t& key) {
 // there is none.
 int askScreenFormat() {
   core::Dialogue dialogue;
+  const dos::Input from = dos::input();
   while (const char* text = core::promptOf(dialogue)) {
     dos::showText(text);
     afterKey = false;
     std::uint8_t key = 0;
-    const core::Input input = readKey(key);
+    const core::Input input = readKey(from, key);
     core::feed(dialogue, input, key);
   }
   if (dialogue.step == core::Step::Chosen) return dialogue.format;

@@ -116,9 +116,6 @@ constexpr ScreenFormat kFormatTable[kFormatCount] = {
     {"SVGA", 132, 25, 0x55},    {"SVGA", 132, 43, 0x54},
 };
 
-// The format whose second mode switch loads a constant.
-constexpr int kConstantSwitchFormat = 5;
-
 struct PatchSets {
   PatchSet set[kFormatCount];
 };

@@ -121,6 +121,8 @@ struct PatchReport {
 // changes (its second mode switch), and the one that repairs a second mode
 // switch left in its constant-50h form. Neither is required of a set.
 inline constexpr int kFormat5Slot = 4;
+// The format whose second mode switch loads its mode as a constant.
+inline constexpr int kConstantSwitchFormat = 5;
 inline constexpr int kRepairSlot = 10;
 
 // Slots whose place the 80-column drivers must hold (all but the two above)

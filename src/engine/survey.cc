@@ -30,7 +30,7 @@ struct Forms {
   Form& first = forms.form[forms.count++];
   if (slot == kFormat5Slot) {
     // Only format 5 writes the second mode switch.
-    const Target five = targetOf(5);
+    const Target five = targetOf(kConstantSwitchFormat);
     slotTemplate(slot, five, first.t);
     first.t.modeAt = first.t.rowsAt = 0;
     first.implies = {five.mode, five.rows};

@@ -73,6 +73,20 @@ async function give(bytes) {
   await page.waitForSelector("#dialogue:not([hidden])");
 }
 
+// Files of these names, each holding `bytes`, dropped on the page as from
+// a file manager.
+async function drop(bytes, names) {
+  await page.evaluate(
+    (content, all) => {
+      const data = new DataTransfer();
+      for (const name of all) data.items.add(new File([new Uint8Array(content)], name));
+      document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true }));
+    },
+    [...bytes],
+    names,
+  );
+}
+
 const textOf = (selector) => page.$eval(selector, (e) => e.textContent);
 
 // Clicks the download link and returns the bytes that land, once the
@@ -333,11 +347,7 @@ test("a dropped file is taken as a chosen one", async () => {
   const base = sample();
   await page.reload();
   await page.waitForSelector("#file");
-  await page.evaluate((bytes) => {
-    const data = new DataTransfer();
-    data.items.add(new File([new Uint8Array(bytes)], "123.set"));
-    document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true }));
-  }, [...base]);
+  await drop(base, ["123.set"]);
   await page.waitForSelector("#dialogue:not([hidden])");
   assert.equal(await textOf("#check"), placesOf(host(base, ["--check"]).out));
   await page.click("#formats button:nth-child(1)");
@@ -479,12 +489,7 @@ test("files that cannot be taken get a clear word", async () => {
   await page.reload();
   await page.waitForSelector("#file");
   // Two files at once: neither is taken.
-  await page.evaluate((bytes) => {
-    const data = new DataTransfer();
-    data.items.add(new File([new Uint8Array(bytes)], "123.SET"));
-    data.items.add(new File([new Uint8Array(bytes)], "other.SET"));
-    document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true }));
-  }, [...base]);
+  await drop(base, ["123.SET", "other.SET"]);
   assert.equal(await textOf("#file-problem"), "2 files were given: give one, 123.SET");
   assert.equal(await page.$eval("#holds", (e) => e.hidden), true);
   // One that cannot be read, as a dropped folder cannot.
