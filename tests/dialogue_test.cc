@@ -182,12 +182,36 @@ TEST(Dialogue, Outcomes) {
        1, "more than one file", false},
       {"directory", [](const TempDir& d) { mkdir((d / "123.Set").c_str(), 0755); }, 1,
        "123.Set: not a regular file: it is a directory", false},
-      {"lock present",
+      {"another run's new file",
+       [](const TempDir& d) {
+         writeFile(d / "123.SET", sampleFile());
+         writeFile(d / "123SET.NEW", "");
+       },
+       1, "123SET.NEW: lock file: another conversion is running", false},
+      {"an older trelvan's lock",
        [](const TempDir& d) {
          writeFile(d / "123.SET", sampleFile());
          writeFile(d / "123.SET.lock", "");
        },
-       1, "123.SET.lock: lock file exists", false},
+       1, "123.SET.lock: lock file of an older trelvan", false},
+      {"TRELVAN.EXE stopped after converting",
+       [](const TempDir& d) {
+         writeFile(d / "123.SET", sampleFile());
+         writeFile(d / "123SET.OLD", "");
+       },
+       1, "123SET.OLD: left by a conversion that was stopped after 123.SET was converted", false},
+      {"TRELVAN.EXE stopped halfway",
+       [](const TempDir& d) {
+         writeFile(d / "123SET.NEW", "");
+         writeFile(d / "123SET.OLD", "");
+       },
+       1, "123.SET: missing: a conversion was stopped halfway", false},
+      {"a directory in the way",
+       [](const TempDir& d) {
+         writeFile(d / "123.SET", sampleFile());
+         mkdir((d / "123SET.NEW").c_str(), 0755);
+       },
+       1, "123.SET: a directory named 123SET.NEW is in the way", false},
       {"nothing to convert",
        [](const TempDir& d) { writeFile(d / "123.SET", std::string(32768, 'q')); }, 3,
        "123.SET: nothing to convert", false},
@@ -236,7 +260,7 @@ TEST(DialoguePosix, PermissionsAreHonouredBeforeAnythingIsAsked) {
   };
   const Case cases[] = {
       {"folder not writable", 0755, 0666, kNobody, kNobody, 1,
-       "123.SET: cannot create the lock file beside it: the folder . is not writable "
+       "123.SET: cannot create 123SET.NEW beside it: the folder . is not writable "
        "(Permission denied); it must be, for the file to be replaced safely; 123.SET is "
        "unchanged\n",
        false},

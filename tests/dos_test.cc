@@ -22,6 +22,7 @@ using testing_dosbox::DosResult;
 using testing_dosbox::runUnderDosbox;
 using testing_run::readFile;
 using testing_run::TempDir;
+using testing_run::unwrapped;
 using testing_run::writeFile;
 
 #define SKIP_WITHOUT_DOS()                                                                  \
@@ -37,13 +38,6 @@ const std::string kMenu = text(core::kMenuText, core::shownLength(core::kMenuTex
 const std::string kSuccess = text(core::kSuccessText, core::shownLength(core::kSuccessText));
 
 using Files = std::map<std::string, std::string>;
-
-// A message as one line: DOS's are wrapped to fit the screen, each line
-// after the first indented by two spaces.
-std::string unwrapped(std::string text) {
-  for (std::size_t at; (at = text.find("\r\n  ")) != std::string::npos;) text.replace(at, 4, " ");
-  return text;
-}
 
 // DOS's CR LF as LF.
 std::string lf(std::string text) {

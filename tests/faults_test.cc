@@ -60,46 +60,46 @@ TEST(Faults, EachFailingCallLeavesTheFileAsItWas) {
       {"getdents64", ".", 1, "EIO", 1, "trelvan: .: cannot read the directory: Input/output error"},
       {"openat", "123.SET", 1, "EACCES", 1, "trelvan: 123.SET: cannot read it: Permission denied"},
       {"openat", "123.SET", 2, "EMFILE", 1, "trelvan: 123.SET: cannot open: Too many open files"},
-      {"openat", "123.SET.lock", 1, "EACCES", 1,
-       "trelvan: 123.SET.lock: cannot create the lock file: Permission denied"},
+      {"openat", "123SET.NEW", 1, "EACCES", 1,
+       "trelvan: 123SET.NEW: cannot create the new file: Permission denied"},
       {"pread64", "123.SET", 1, "EIO", 1, "trelvan: 123.SET: read failed: Input/output error"},
       {"pread64", "123.SET", 2, "EIO", 1, "trelvan: 123.SET: read failed: Input/output error"},
-      {"pwrite64", "123.SET.lock", 1, "ENOSPC", 1,
-       "trelvan: 123.SET.lock: write failed, disk full: No space left on device; 123.SET is "
+      {"pwrite64", "123SET.NEW", 1, "ENOSPC", 1,
+       "trelvan: 123SET.NEW: write failed, disk full: No space left on device; 123.SET is "
        "unchanged"},
-      {"pwrite64", "123.SET.lock", 2, "EIO", 1, "write failed: Input/output error"},
-      {"pwrite64", "123.SET.lock", 3, "EFBIG", 1, "write failed: File too large"},
-      {"ftruncate", "123.SET.lock", 1, "EIO", 1,
-       "trelvan: 123.SET.lock: cannot set its length: Input/output error; 123.SET is unchanged"},
-      {"fchown", "123.SET.lock", 1, "EIO", 1,
-       "trelvan: 123.SET.lock: cannot give the new file 123.SET's owner (uid 0): Input/output "
+      {"pwrite64", "123SET.NEW", 2, "EIO", 1, "write failed: Input/output error"},
+      {"pwrite64", "123SET.NEW", 3, "EFBIG", 1, "write failed: File too large"},
+      {"ftruncate", "123SET.NEW", 1, "EIO", 1,
+       "trelvan: 123SET.NEW: cannot set its length: Input/output error; 123.SET is unchanged"},
+      {"fchown", "123SET.NEW", 1, "EIO", 1,
+       "trelvan: 123SET.NEW: cannot give the new file 123.SET's owner (uid 0): Input/output "
        "error; 123.SET is unchanged"},
-      {"fchmod", "123.SET.lock", 1, "EPERM", 1,
-       "trelvan: 123.SET.lock: cannot give the new file 123.SET's permissions: Operation not "
+      {"fchmod", "123SET.NEW", 1, "EPERM", 1,
+       "trelvan: 123SET.NEW: cannot give the new file 123.SET's permissions: Operation not "
        "permitted; 123.SET is unchanged"},
-      {"fsync", "123.SET.lock", 1, "EIO", 1,
-       "trelvan: 123.SET.lock: fsync failed: Input/output error; 123.SET is unchanged"},
-      {"fsync", "123.SET.lock", 1, "EDQUOT", 1, "fsync failed, disk full"},
-      {"close", "123.SET.lock", 1, "EIO", 1, "write failed: Input/output error"},
-      {"rename", "123.SET.lock", 1, "EACCES", 1,
+      {"fsync", "123SET.NEW", 1, "EIO", 1,
+       "trelvan: 123SET.NEW: fsync failed: Input/output error; 123.SET is unchanged"},
+      {"fsync", "123SET.NEW", 1, "EDQUOT", 1, "fsync failed, disk full"},
+      {"close", "123SET.NEW", 1, "EIO", 1, "write failed: Input/output error"},
+      {"rename", "123SET.NEW", 1, "EACCES", 1,
        "trelvan: 123.SET: cannot replace the file with its converted copy: Permission denied; "
        "123.SET is unchanged"},
       // Only durability is lost: the file is converted and the user is told.
       {"fsync", ".", 1, "EIO", 0, "warning: converted, but the directory could not be synced"},
       // Interrupted calls are made again.
-      {"openat", "123.SET.lock", 1, "EINTR", 0, ""},
+      {"openat", "123SET.NEW", 1, "EINTR", 0, ""},
       {"pread64", "123.SET", 1, "EINTR", 0, ""},
-      {"pwrite64", "123.SET.lock", 2, "EINTR", 0, ""},
-      {"fsync", "123.SET.lock", 1, "EINTR", 0, ""},
-      {"fchown", "123.SET.lock", 1, "EINTR", 0, ""},
-      {"fchmod", "123.SET.lock", 1, "EINTR", 0, ""},
-      {"ftruncate", "123.SET.lock", 1, "EINTR", 0, ""},
-      {"rename", "123.SET.lock", 1, "EINTR", 0, ""},
+      {"pwrite64", "123SET.NEW", 2, "EINTR", 0, ""},
+      {"fsync", "123SET.NEW", 1, "EINTR", 0, ""},
+      {"fchown", "123SET.NEW", 1, "EINTR", 0, ""},
+      {"fchmod", "123SET.NEW", 1, "EINTR", 0, ""},
+      {"ftruncate", "123SET.NEW", 1, "EINTR", 0, ""},
+      {"rename", "123SET.NEW", 1, "EINTR", 0, ""},
       {"openat", ".", 1, "EINTR", 0, ""},
       {"getdents64", ".", 1, "EINTR", 0, ""},
       {"openat", "123.SET", 1, "EINTR", 0, ""},
       // The owner is ours, but not the group: converted, with a word about it.
-      {"fchown", "123.SET.lock", 1, "EPERM", 0,
+      {"fchown", "123SET.NEW", 1, "EPERM", 0,
        "trelvan: 123.SET: warning: converted, but the file could not keep its group (gid 0"},
   };
   // Long enough for a tail of two chunks: three writes in all.
@@ -147,7 +147,7 @@ TEST(Faults, AFailedWriteNamesTheFileAsFound) {
   how.dir = dir.path();
   how.args = {"-f", "1"};
   how.wrapper = strace({"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC", "-P",
-                        "123.set.lock", "-P", dir / "123.set.lock"});
+                        "123SET.NEW", "-P", dir / "123SET.NEW"});
   const auto r = testing_run::run(how);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("; 123.set is unchanged\n"), std::string::npos) << r.err;
@@ -263,14 +263,16 @@ TEST(Faults, KilledAtARandomMomentLeavesOldOrNewAndAtMostTheLock) {
     ASSERT_TRUE(after == old || after == now) << "torn file in round " << round;
     const auto names = listing(dir.path());
     if (names.size() == 2) {
-      ASSERT_EQ(names[1], "123.SET.lock") << "round " << round;
+      ASSERT_EQ(names[1], "123SET.NEW") << "round " << round;
       ++killedWithLock;
       // The next run says so and changes nothing.
       const auto r = testing_run::trelvan(dir.path(), {"-f", "2"});
       ASSERT_EQ(r.status, 1);
-      ASSERT_NE(r.err.find("123.SET.lock: lock file exists"), std::string::npos) << r.err;
+      ASSERT_NE(r.err.find("123SET.NEW: lock file: another conversion is running"),
+                std::string::npos)
+          << r.err;
       ASSERT_TRUE(readFile(dir / "123.SET") == after);
-      unlink((dir / "123.SET.lock").c_str());
+      unlink((dir / "123SET.NEW").c_str());
     } else {
       ASSERT_EQ(names, std::vector<std::string>{"123.SET"}) << "round " << round;
     }
@@ -430,7 +432,8 @@ TEST(Faults, ThirtyAtOnceConvertOnce) {
       ++converts;
       continue;
     }
-    const bool locked = r.status == 1 && r.err.find("lock file exists") != std::string::npos;
+    const bool locked = r.status == 1 &&
+                        r.err.find("lock file: another conversion is running") != std::string::npos;
     const bool nothing =
         r.status == 3 && r.err.find("converted to format 2 already") != std::string::npos;
     EXPECT_TRUE(locked || nothing) << r.status << " " << r.err;
@@ -450,7 +453,7 @@ TEST(Faults, ALateLockSeesTheFileAsTheEarlierRunLeftIt) {
   slow.dir = dir.path();
   slow.args = {"-f", "2"};
   slow.wrapper = strace({"-e", "trace=openat", "-e", "inject=openat:delay_enter=1500000", "-P",
-                         "123.SET.lock", "-P", dir / "123.SET.lock"});
+                         "123SET.NEW", "-P", dir / "123SET.NEW"});
   testing_run::Result late;
   std::thread t([&] { late = testing_run::run(slow); });
   // The quick run starts once the slow one has opened the file.

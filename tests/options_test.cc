@@ -19,6 +19,7 @@ using testing_run::listing;
 using testing_run::readFile;
 using testing_run::TempDir;
 using testing_run::trelvan;
+using testing_run::unwrapped;
 using testing_run::writeFile;
 
 // As the tests read the program's output (testing_run::shownLines).
@@ -160,10 +161,10 @@ TEST(Options, DryRunWritesNothing) {
 
   // A lock held by another run does not stop a dry run, and stays.
   writeFile(dir / "123.SET", sampleFile());
-  writeFile(dir / "123.SET.lock", "held");
+  writeFile(dir / "123SET.NEW", "held");
   r = trelvan(dir.path(), {"-n", "-f", "5"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(readFile(dir / "123.SET.lock"), "held");
+  EXPECT_EQ(readFile(dir / "123SET.NEW"), "held");
 }
 
 // `content` with the places of these slots (1 to 10) overwritten.
@@ -191,17 +192,15 @@ TEST(Options, CheckVerdicts) {
       {"format 6", convertedFile(sampleFile(), 6),
        "123.SET: converted to format 6 (Mono, 132 columns by 28 rows, mode 51h)"},
       {"mixed", mixed(),
-       "123.SET: mixed: holds 80-column and converted places, or places of more than one "
-       "format"},
+       "123.SET: mixed: converted places beside 80-column ones, or of several formats"},
       {"none", std::string(32768, 'z'), "123.SET: no 80-column IBM Enhanced drivers found"},
       {"incomplete", withoutPlaces(sampleFile(), {2, 7}),
-       "123.SET: incomplete: these places were not found: first mode switch, row width; the "
-       "others can be converted"},
+       "123.SET: incomplete: not found: first mode switch, row width; the others can be "
+       "converted"},
       {"converted, the mode places missing",
        convertedFile(withoutPlaces(sampleFile(), {2, 3, 4}), 4),
-       "123.SET: converted to one of formats 2, 4; incomplete: these places were not found: first "
-       "mode "
-       "switch, mode table entries, second mode table entry"},
+       "123.SET: converted to one of formats 2, 4; incomplete: not found: first mode switch, "
+       "mode table entries, second mode table entry"},
       {"empty", "", "123.SET: empty: it holds no drivers"},
   };
   for (const Case& c : cases) {
@@ -210,7 +209,7 @@ TEST(Options, CheckVerdicts) {
     writeFile(dir / "123.SET", c.content);
     const auto r = trelvan(dir.path(), {"--check"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(lastLine(r.out), c.verdict);
+    EXPECT_EQ(lastLine(unwrapped(r.out)), c.verdict);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(readFile(dir / "123.SET") == c.content);
     EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
@@ -225,14 +224,17 @@ TEST(Options, CheckVerdicts) {
   const auto missing = trelvan(dir.path() + "/..", {"--check", "-C", "nowhere"});
   EXPECT_EQ(missing.status, 1);
 
-  // A lock left over is reported, not a reason to refuse.
-  writeFile(dir / "123.SET.lock", "");
+  // A run's file left over is reported, not a reason to refuse.
+  writeFile(dir / "123SET.OLD", "");
   const auto locked = trelvan(dir.path(), {"--check"});
   EXPECT_EQ(locked.status, 0);
   EXPECT_NE(locked.out.find("converted to format 2"), std::string::npos);
-  EXPECT_EQ(lastLine(locked.out),
-            "123.SET.lock: lock file left over: another trelvan is converting, or one was "
-            "stopped before it finished; if none is running, delete it before converting");
+  EXPECT_NE(unwrapped(locked.out)
+                .find("\n123SET.OLD: left by a conversion that was stopped after 123.SET was "
+                      "converted; it holds 123.SET as it was before; delete it or move it "
+                      "away, then run trelvan again\n"),
+            std::string::npos)
+      << locked.out;
 }
 
 TEST(Options, UndoGivesTheFileBack) {
@@ -323,8 +325,8 @@ TEST(Options, NoFileIsMadeMixed) {
       << r.out;
   r = trelvan(dir.path(), {"--undo"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find(": turned back to 80 columns by 25 rows, place by place: screen-size "
-                       "record, first mode switch, mode table entries,"),
+  EXPECT_NE(unwrapped(r.out).find(": turned back to 80 columns by 25 rows, place by place: "
+                                  "screen-size record, first mode switch, mode table entries,"),
             std::string::npos)
       << r.out;
   // The first of each place's converted copies went back; the second copy
@@ -337,7 +339,9 @@ TEST(Options, NoFileIsMadeMixed) {
   writeFile(dir / "123.SET", convertedFile(sampleFile(), 6));
   r = trelvan(dir.path(), {"--undo", "-n"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("turning format 6"), std::string::npos);
+  EXPECT_NE(r.out.find("123.SET: turning back format 6 (Mono, 132 columns by 28 rows, mode 51h)\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 6));
 }
 
@@ -425,6 +429,52 @@ TEST(Options, DirectoryNamesTheFolder) {
   EXPECT_EQ(r.err,
             "trelvan: 123.SET: no such file in " + testing_run::shownPath(dir.path()) + "\n");
   EXPECT_EQ(listing(dir / "lotus"), std::vector<std::string>{"123.set"});
+}
+
+}  // namespace
+
+namespace {
+
+// Every line a user reads fits an 80-column screen: reports, refusals and
+// messages, in the situations with the longest words.
+TEST(Options, EveryLineFitsTheScreen) {
+  std::string mixed = convertedFile(sampleFile(), 2);
+  mixed.replace(30000, 16, convertedFile(sampleFile(), 4).substr(samples::placeOf(3), 16));
+  const std::string incomplete =
+      convertedFile(withoutPlaces(sampleFile(), {2, 3, 4, 5, 6, 7, 8}), 4);
+  const struct {
+    const char* name;
+    std::string content;
+    std::vector<std::string> beside;  // files beside 123.SET
+    std::vector<std::string> args;
+  } cases[] = {
+      {"check, ready", sampleFile(), {"123SET.NEW"}, {"--check"}},
+      {"check, two leftovers", sampleFile(), {"123SET.NEW", "123SET.OLD"}, {"--check"}},
+      {"check, mixed", mixed, {}, {"--check"}},
+      {"check, incomplete", incomplete, {}, {"--check"}},
+      {"dry run of an undo", convertedFile(sampleFile(), 2), {}, {"-n", "--undo"}},
+      {"dry run of a mode", sampleFile(), {}, {"-n", "--mode=5A", "--rows=124"}},
+      {"undo a mixed file", mixed, {}, {"--undo"}},
+      {"convert a mixed file", mixed, {}, {"-f", "8"}},
+      {"undo a file never converted", sampleFile(), {}, {"--undo"}},
+      {"an older lock", sampleFile(), {"123.SET.lock"}, {"-f", "2"}},
+      {"stopped halfway", "", {"123SET.NEW", "123SET.OLD"}, {"-f", "2"}},
+      {"nothing to convert", std::string(32768, 'q'), {}, {"-f", "2"}},
+      {"help", sampleFile(), {}, {"--help"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (!c.content.empty()) writeFile(dir / "123.SET", c.content);
+    for (const std::string& name : c.beside) writeFile(dir / name, "");
+    const auto r = trelvan(dir.path(), c.args);
+    const std::string shown = testing_run::unixLines(r.rawOut + r.rawErr);
+    EXPECT_FALSE(shown.empty());
+    std::size_t start = 0;
+    for (std::size_t end; (end = shown.find('\n', start)) != std::string::npos; start = end + 1) {
+      EXPECT_LE(end - start, 79u) << shown.substr(start, end - start);
+    }
+  }
 }
 
 }  // namespace

@@ -81,6 +81,14 @@ bool againstWindows() {
   return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
 }
 
+std::string unwrapped(std::string text) {
+  for (std::size_t at; (at = text.find("\n  ")) != std::string::npos;) {
+    const std::size_t cr = at > 0 && text[at - 1] == '\r' ? 1 : 0;
+    text.replace(at - cr, 3 + cr, " ");
+  }
+  return text;
+}
+
 std::string unixLines(std::string text) {
   for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.erase(at, 1);
   return text;
@@ -219,10 +227,12 @@ Result run(const Run& how) {
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.rawOut = result.out;
+  result.rawErr = result.err;
   if (againstWindows()) {
     result.out = unixLines(std::move(result.out));
     result.err = unixLines(std::move(result.err));
   }
+  result.err = unwrapped(std::move(result.err));
   return result;
 }
 

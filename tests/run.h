@@ -36,9 +36,12 @@ struct Result {
   long peakKiB = 0;  // peak resident memory
   // Standard output and error; from the Windows program with its CR LF
   // line ends as LF (unixLines), and as they came in rawOut.
+  // Standard error's messages each on one line (unwrapped), and as they
+  // came in rawErr.
   std::string out;
   std::string err;
   std::string rawOut;
+  std::string rawErr;
 };
 
 struct Run {
@@ -63,6 +66,10 @@ bool againstWindows();
 
 // `text` with each CR LF as LF.
 std::string unixLines(std::string text);
+
+// Messages wrapped to fit a screen (lines after a message's first indented
+// by two spaces), each on one line again; LF or CR LF.
+std::string unwrapped(std::string text);
 // What a test expects of the program's output, as Result holds it: with
 // unixLines where the program under test is the Windows one.
 std::string shownLines(std::string text);

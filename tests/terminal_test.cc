@@ -287,10 +287,11 @@ TEST(TerminalPosix, AMessageAfterTheEchoedKeyStartsOnALineOfItsOwn) {
   Terminal t(dir.path());
   t.reachMenu();
   // While the menu waits, another run takes the lock.
-  writeFile(dir / "123.SET.lock", "");
+  writeFile(dir / "123SET.NEW", "");
   t.send("2");
-  const std::string shown = t.readUntil("lock file exists");
-  EXPECT_NE(shown.find("2\r\r\ntrelvan: 123.SET.lock: lock file exists"), std::string::npos)
+  const std::string shown = t.readUntil("another conversion");
+  EXPECT_NE(shown.find("2\r\r\ntrelvan: 123SET.NEW: lock file: another conversion"),
+            std::string::npos)
       << shown;
   EXPECT_EQ(t.wait(), 1);
   EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());

@@ -75,7 +75,7 @@ Outcome runRequest(patch::Image image, const Request& request, const Loaded& loa
   } else {
     outcome.undo = patch::undoImage(image);
     if (!outcome.undo.turned) {
-      undoRefusal(begin(voice, Said::Refusal), outcome.undo);
+      undoRefusal(begin(voice, Said::Refusal), outcome.undo, voice.program);
       end(voice);
       outcome.status = kExitNothing;
       return outcome;
@@ -97,7 +97,7 @@ Outcome runRequest(patch::Image image, const Request& request, const Loaded& loa
     if (convert) {
       nothingToConvert(begin(voice, Said::Refusal), loaded.empty, holds, voice.undoAdvice);
     } else {
-      undoRefusal(begin(voice, Said::Refusal), outcome.undo);
+      undoRefusal(begin(voice, Said::Refusal), outcome.undo, voice.program);
     }
     end(voice);
     return outcome;

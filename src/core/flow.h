@@ -48,6 +48,7 @@ enum class Said { Refusal, Warning };
 // How a program says the things that differ between programs.
 struct Voice {
   const char* shown = kSetFileName;  // the file as its lines name it
+  const char* program = "trelvan";   // the program's name, as its words spell it
   // How this program turns a converted file back, after "converted to
   // format 2 already; ": "run 'trelvan --undo' first".
   const char* undoAdvice = "";

@@ -110,10 +110,10 @@ TEST(Flow, AMixedFileIsTurnedBackPlaceByPlace) {
   EXPECT_TRUE(r.outcome.store);
   EXPECT_TRUE(r.outcome.undo.placeByPlace);
   EXPECT_EQ(r.finished,
-            "123.SET: turned back to 80 columns by 25 rows, place by place: screen-size record, "
-            "first mode switch, mode table entries, second mode table entry, second mode "
-            "switch, screen-size loader, row width, backward row stride, row stride and width, "
-            "second backward row stride\n");
+            "123.SET: turned back to 80 columns by 25 rows, place by place: screen-size\n"
+            "  record, first mode switch, mode table entries, second mode table entry,\n"
+            "  second mode switch, screen-size loader, row width, backward row stride, row\n"
+            "  stride and width, second backward row stride\n");
   EXPECT_EQ(image, samples::sampleImage());
 }
 
@@ -123,9 +123,7 @@ TEST(Flow, AModeByNumberConvertsAndTurnsBack) {
   EXPECT_TRUE(r.outcome.store);
   EXPECT_EQ(image, byNumber({0x5A, 30}));
   r = run(image, Task::Undo);
-  EXPECT_EQ(r.finished,
-            "123.SET: turned back from mode 5Ah, 132 columns by 30 rows to 80 columns by 25 "
-            "rows\n");
+  EXPECT_EQ(r.finished, "123.SET: turned back from mode 5Ah, 30 rows to 80 columns by 25 rows\n");
   EXPECT_EQ(image, samples::sampleImage());
 }
 
@@ -154,8 +152,9 @@ TEST(Flow, NothingToChangeIsRefusedInWords) {
       // Converted for one target, a conversion for another is refused too.
       {converted(7), Task::Convert, false, "converted to format 7 already; ADVICE"},
       {byNumber({0x6A, 60}), Task::Convert, false,
-       "converted to mode 6Ah, 132 columns by 60 rows already; ADVICE"},
-      {mixed(), Task::Convert, false, "mixed: it holds converted places beside 80-column ones"},
+       "converted to mode 6Ah, 60 rows already; ADVICE"},
+      {mixed(), Task::Convert, false,
+       "mixed: converted places beside 80-column ones, or of several formats; "},
       {Bytes(patch::kImageSize), Task::Convert, true, "empty: it holds no drivers to convert"},
       {samples::filler(patch::kImageSize), Task::Convert, false, "nothing to convert: "},
       {samples::sampleImage(), Task::Undo, false, "nothing to undo: no place holds"},

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "core/report.h"
 
+#include "core/wrap.h"
+
 namespace core {
 namespace {
+
+// The column where a place's state starts in the reports.
+constexpr std::size_t kStateColumn = 33;
 
 using patch::kNotFound;
 using patch::kSlotCount;
@@ -98,7 +103,7 @@ void placeState(Sink& out, int slot, const patch::SlotSurvey& s) {
   if (s.original != kNotFound) {
     out.put("80-column form at ");
     offset(out, s.original);
-    if (slot == patch::kFormat5Slot) out.put(" (all formats but 5 keep it)");
+    if (slot == patch::kFormat5Slot) out.put(" (format 5 changes it)");
     any = true;
   }
   if (s.converted.at != kNotFound) {
@@ -113,7 +118,7 @@ void placeState(Sink& out, int slot, const patch::SlotSurvey& s) {
 }
 
 void incomplete(Sink& out, unsigned missing) {
-  out.put("incomplete: these places were not found: ");
+  out.put("incomplete: not found: ");
   placeList(out, missing);
 }
 
@@ -146,7 +151,7 @@ void targetName(Sink& out, patch::Target target, bool full) {
   }
   out.put("mode ");
   modeHex(out, target.mode);
-  out.put(", 132 columns by ");
+  out.put(full ? ", 132 columns by " : ", ");
   out.number(target.rows);
   out.put(" rows");
 }
@@ -209,18 +214,20 @@ void placeList(Sink& out, unsigned places) {
 
 void changeReport(Sink& out, const char* shown, Change change, const patch::Fit& what,
                   patch::ConstImage image, const patch::PatchReport& report, bool colour) {
-  out.put(shown);
-  if (change == Change::Convert) {
-    out.put(": converting to ");
-    fitName(out, what, true);
-  } else if (change == Change::UndoPlaces) {
-    out.put(": turning its converted places back to 80 columns, place by place");
-  } else {
-    out.put(": turning ");
-    fitName(out, what, true);
-    out.put(" back to 80 columns");
+  {
+    Wrapper heading(out, kLineWidth, 2);
+    heading.put(shown);
+    if (change == Change::Convert) {
+      heading.put(": converting to ");
+      fitName(heading, what, true);
+    } else if (change == Change::UndoPlaces) {
+      heading.put(": turning its converted places back to 80 columns, place by place");
+    } else {
+      heading.put(": turning back ");
+      fitName(heading, what, true);
+    }
+    heading.put('\n');
   }
-  out.put('\n');
   // Turning back never looks for the repair slot's place.
   const int slots = change == Change::Convert ? kSlotCount : patch::kRepairSlot;
   unsigned long changedPlaces = 0;
@@ -281,9 +288,7 @@ void verdictLine(Sink& out, const char* shown, const CheckFacts& facts) {
         }
         break;
       case patch::Verdict::Mixed:
-        out.put(
-            "mixed: holds 80-column and converted places, or places of more than one "
-            "format");
+        out.put("mixed: converted places beside 80-column ones, or of several formats");
         break;
       case patch::Verdict::NoDrivers:
         out.put("no 80-column IBM Enhanced drivers found");
@@ -293,23 +298,26 @@ void verdictLine(Sink& out, const char* shown, const CheckFacts& facts) {
 }
 
 void checkReport(Sink& out, const char* shown, const CheckFacts& facts) {
-  out.put(shown);
-  out.put(":\n");
+  Wrapper lines(out, kLineWidth, 2);
+  lines.put(shown);
+  lines.put(":\n");
+  lines.setIndent(kStateColumn);
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    slotLabel(out, slot);
-    out.put(' ');
-    placeState(out, slot, facts.survey.slot[slot]);
-    out.put('\n');
+    slotLabel(lines, slot);
+    lines.put(' ');
+    placeState(lines, slot, facts.survey.slot[slot]);
+    lines.put('\n');
   }
+  lines.setIndent(2);
   if (!facts.verdictApart) {
-    verdictLine(out, shown, facts);
-    out.put('\n');
+    verdictLine(lines, shown, facts);
+    lines.put('\n');
   }
   if (facts.note != nullptr) {
-    out.put(facts.noteAbout);
-    out.put(": ");
-    out.put(facts.note);
-    out.put('\n');
+    lines.put(facts.noteAbout);
+    lines.put(": ");
+    lines.put(facts.note);
+    lines.put('\n');
   }
 }
 
@@ -328,9 +336,7 @@ void nothingToConvert(Sink& out, bool empty, const patch::Assessment& a, const c
     return;
   }
   if (a.anyConverted) {
-    out.put(
-        "mixed: it holds converted places beside 80-column ones, or places of more than one "
-        "format; ");
+    out.put("mixed: converted places beside 80-column ones, or of several formats; ");
     out.put(undoAdvice);
     return;
   }
@@ -347,29 +353,32 @@ void missingWarning(Sink& out, unsigned missing) {
   placeList(out, missing);
 }
 
-void undoRefusal(Sink& out, const patch::UndoChoice& choice) {
+void undoRefusal(Sink& out, const patch::UndoChoice& choice, const char* program) {
   if (choice.placeByPlace) {
     out.put(
         "nothing to undo for certain: the one converted place, the second mode switch in its "
         "constant form, may be the drivers' own; it was left as it is");
     return;
   }
-  out.put(
-      "nothing to undo: no place holds the bytes that a conversion by trelvan writes, so it "
-      "was not converted by trelvan or was turned back already");
+  out.put("nothing to undo: no place holds the bytes that a conversion by ");
+  out.put(program);
+  out.put(" writes, so it was not converted by ");
+  out.put(program);
+  out.put(" or was turned back already");
 }
 
 void turnedBack(Sink& out, const char* shown, const patch::UndoChoice& choice) {
-  out.put(shown);
+  Wrapper line(out, kLineWidth, 2);
+  line.put(shown);
   if (choice.placeByPlace) {
-    out.put(": turned back to 80 columns by 25 rows, place by place: ");
-    placeList(out, choice.places);
-    out.put('\n');
-    return;
+    line.put(": turned back to 80 columns by 25 rows, place by place: ");
+    placeList(line, choice.places);
+  } else {
+    line.put(": turned back from ");
+    fitName(line, choice.fit, false);
+    line.put(" to 80 columns by 25 rows");
   }
-  out.put(": turned back from ");
-  fitName(out, choice.fit, false);
-  out.put(" to 80 columns by 25 rows\n");
+  line.put('\n');
 }
 
 namespace {

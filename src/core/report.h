@@ -18,7 +18,7 @@ namespace core {
 // "format 2 (VGA/EGA, 132 columns by 44 rows, mode 22h)".
 void formatName(Sink& out, int format);
 // A target's name: formatName for a format's (with `full`, else "format
-// 2"), otherwise "mode 5Ah, 132 columns by 30 rows".
+// 2"), otherwise "mode 5Ah, 132 columns by 30 rows" ("mode 5Ah, 30 rows").
 void targetName(Sink& out, patch::Target target, bool full);
 // What converted places tell of their target: its name when they tell it
 // all, or "one of formats 1, 5, 7", "mode 5Ah, 132 columns", "132 columns
@@ -58,11 +58,6 @@ void checkReport(Sink& out, const char* shown, const CheckFacts& facts);
 // The verdict line alone, "123.SET: ready to convert", without its "\n".
 void verdictLine(Sink& out, const char* shown, const CheckFacts& facts);
 
-// The note on a host's lock file left over.
-inline constexpr char kLockLeftNote[] =
-    "lock file left over: another trelvan is converting, or one was stopped before it "
-    "finished; if none is running, delete it before converting";
-
 // Why converting was refused or changed nothing, in the words that send the
 // user the right way: a file with converted places is never converted
 // again. `undoAdvice` says how this program turns a converted file back.
@@ -72,8 +67,9 @@ void nothingToConvert(Sink& out, bool empty, const patch::Assessment& assessment
 // The warning about places the drivers lack, which stayed as they were.
 void missingWarning(Sink& out, unsigned missing);
 
-// Why turning back was refused (choice.turned false).
-void undoRefusal(Sink& out, const patch::UndoChoice& choice);
+// Why turning back was refused (choice.turned false); `program` is the
+// program's name as its words spell it.
+void undoRefusal(Sink& out, const patch::UndoChoice& choice, const char* program);
 
 // The line that says a file was turned back, and from what.
 void turnedBack(Sink& out, const char* shown, const patch::UndoChoice& choice);

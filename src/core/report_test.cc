@@ -150,8 +150,8 @@ TEST(Report, CheckVerdicts) {
   const Case cases[] = {
       {"ready", samples::sampleImage(), false, false, "123.SET: ready to convert\n"},
       {"incomplete", partial, false, false,
-       "123.SET: incomplete: these places were not found: first mode switch, row width; the "
-       "others can be converted\n"},
+       "123.SET: incomplete: not found: first mode switch, row width; the others can be\n"
+       "  converted\n"},
       {"converted", converted(patch::targetOf(3)), false, false,
        "123.SET: converted to format 3 (VGA/EGA, 132 columns by 28 rows, mode 24h)\n"},
       {"format 8", converted(patch::targetOf(8)), false, false,
@@ -160,10 +160,11 @@ TEST(Report, CheckVerdicts) {
        "123.SET: converted to mode 5Ah, 132 columns by 30 rows\n"},
       {"a format by number", converted({0x55, 25}), false, false,
        "123.SET: converted to format 7 (SVGA, 132 columns by 25 rows, mode 55h)\n"},
-      {"mixed", mixed, false, false, "123.SET: mixed: holds 80-column and converted places"},
+      {"mixed", mixed, false, false,
+       "123.SET: mixed: converted places beside 80-column ones, or of several formats\n"},
       {"empty", Bytes(patch::kImageSize, 0), true, false, "123.SET: empty: it holds no drivers\n"},
-      {"lock left over", samples::sampleImage(), false, true,
-       "123.SET: ready to convert\n123.SET.lock: lock file left over"},
+      {"a run's file left over", samples::sampleImage(), false, true,
+       "123.SET: ready to convert\n123SET.NEW: NOTE\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,13 +172,13 @@ TEST(Report, CheckVerdicts) {
     facts.survey = patch::surveyImage(view(c.image));
     facts.empty = c.empty;
     if (c.note) {
-      facts.noteAbout = "123.SET.lock";
-      facts.note = core::kLockLeftNote;
+      facts.noteAbout = "123SET.NEW";
+      facts.note = "NOTE";
     }
     const std::string out =
         rendered([&](core::Sink& sink) { core::checkReport(sink, "123.SET", facts); });
     EXPECT_NE(out.find(c.verdict), std::string::npos) << out;
-    EXPECT_EQ(out.find("lock file left over") != std::string::npos, c.note);
+    EXPECT_EQ(out.find("NOTE") != std::string::npos, c.note);
   }
 }
 

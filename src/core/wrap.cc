@@ -3,26 +3,66 @@
 
 namespace core {
 
+Wrapper::Wrapper(Sink& out, std::size_t width, std::size_t indent)
+    : Sink(buffer_, sizeof buffer_, take, this),
+      out_(out),
+      width_(width < kLineWidth ? width : kLineWidth),
+      indent_(indent) {}
+
+void Wrapper::take(void* self, const char* data, std::size_t length) {
+  auto& w = *static_cast<Wrapper*>(self);
+  for (std::size_t i = 0; i < length; ++i) w.feed(data[i]);
+}
+
+void Wrapper::feed(char c) {
+  if (c == '\n' || c == ' ') {
+    placeWord();
+    if (c == ' ') {
+      ++spaces_;
+      return;
+    }
+    out_.put('\n');
+    column_ = 0;
+    spaces_ = 0;
+    content_ = false;
+    return;
+  }
+  if (wordLength_ == width_) placeWord();
+  word_[wordLength_++] = c;
+}
+
+void Wrapper::placeWord() {
+  if (wordLength_ == 0) return;
+  if (content_ && column_ + spaces_ + wordLength_ > width_) {
+    out_.put('\n');
+    column_ = 0;
+    spaces_ = indent_;
+  }
+  for (; spaces_ > 0; --spaces_, ++column_) out_.put(' ');
+  for (std::size_t i = 0; i < wordLength_; ++i, ++column_) {
+    if (column_ == width_) {
+      out_.put('\n');
+      for (column_ = 0; column_ < indent_; ++column_) out_.put(' ');
+    }
+    out_.put(word_[i]);
+  }
+  wordLength_ = 0;
+  content_ = true;
+}
+
+void Wrapper::end() {
+  flush();
+  placeWord();
+}
+
 void wrapLines(Sink& out, const char* text, std::size_t length, std::size_t width,
                std::size_t indent) {
-  std::size_t at = 0;
-  std::size_t lead = 0;  // spaces before this line's text
-  while (at < length) {
-    const std::size_t room = width - lead;
-    std::size_t end = length - at <= room ? length : at + room;
-    if (end < length) {
-      // The last space that lets the line end before `room` runs out.
-      std::size_t space = end;
-      while (space > at && text[space] != ' ') --space;
-      if (space > at) end = space;
-    }
-    for (std::size_t i = 0; i < lead; ++i) out.put(' ');
-    out.put(text + at, end - at);
-    out.put('\n');
-    at = end;
-    while (at < length && text[at] == ' ') ++at;
-    lead = indent;
+  if (length == 0) return;
+  {
+    Wrapper lines(out, width, indent);
+    lines.put(text, length);
   }
+  out.put('\n');
 }
 
 }  // namespace core

@@ -92,7 +92,7 @@ core::Sink& output() {
 }
 
 // The screen is 80 columns wide; a line of exactly 80 would wrap by itself.
-constexpr std::size_t kWidth = 79;
+constexpr std::size_t kWidth = core::kLineWidth;
 
 // A message for standard error, "TRELVAN: subject: reason: DOS's reason":
 // begin() puts its start, then the reason is put, and send() writes it on a
@@ -295,7 +295,8 @@ int askScreenFormat() {
 }
 
 DosIntent intentOf(const core::Request& request) {
-  return request.task == core::Task::Check || request.preview ? DosIntent::Read : DosIntent::Change;
+  if (request.task == core::Task::Check || request.preview) return DosIntent::Read;
+  return request.task == core::Task::Undo ? DosIntent::Undo : DosIntent::Change;
 }
 
 // A message about 123.SET from the core.
@@ -326,6 +327,7 @@ int runOnFile(const core::Request& request) {
     loaded.note = left.reason;
   }
   core::Voice voice;
+  voice.program = "TRELVAN";
   voice.undoAdvice = "TRELVAN /U turns it back";
   Message message;
   aboutFile = &message;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "dos/setfile.h"
 
+#include "core/leftovers.h"
+
 namespace setfile {
 namespace {
 
@@ -22,49 +24,26 @@ DosFailure fail(const char* subject, const char* reason, std::uint16_t error = 0
   return f;
 }
 
-bool exists(const char* name) {
+core::Entry entryOf(const char* name) {
   std::uint16_t attributes = 0;
   std::uint32_t size = 0;
-  return dos::find(name, attributes, size) == 0;
+  if (dos::find(name, attributes, size) != 0) return core::Entry::None;
+  return (attributes & dos::kDirectory) != 0 ? core::Entry::Directory : core::Entry::File;
 }
 
-// Leftovers of a run that was stopped, by which step it reached.
+// The words of a refusal over what is beside 123.SET, which outlive the
+// call.
+core::TextBuffer<300> besideWords;
+
+// What is left beside 123.SET, or in the way of the new file.
 DosFailure leftovers(bool setExists) {
-  const bool newExists = exists(kDosNewName);
-  const bool oldExists = exists(kDosOldName);
-  if (!setExists && oldExists && newExists) {
-    return fail(core::kSetFileName,
-                "missing: a conversion was stopped halfway; 123SET.OLD holds 123.SET as it "
-                "was and 123SET.NEW the converted one; RENAME the one you want to 123.SET and "
-                "delete the other");
-  }
-  if (!setExists && oldExists) {
-    return fail(core::kSetFileName,
-                "missing: 123SET.OLD holds 123.SET as it was before a conversion that was "
-                "stopped; RENAME 123SET.OLD 123.SET and run TRELVAN again");
-  }
-  if (!setExists && newExists) {
-    return fail(core::kSetFileName,
-                "missing; 123SET.NEW, left by a stopped conversion, may be incomplete: delete "
-                "it, install 123.SET again with LOTUS INSTALL and run TRELVAN again");
-  }
-  if (oldExists && newExists) {
-    return fail("123SET.OLD and 123SET.NEW",
-                "left by stopped conversions: 123SET.OLD holds an older 123.SET, 123SET.NEW "
-                "one that may be incomplete; delete both, or RENAME the one you want to "
-                "123.SET, then run TRELVAN again");
-  }
-  if (oldExists) {
-    return fail(kDosOldName,
-                "left by a conversion that was stopped after 123.SET was converted; it holds "
-                "123.SET as it was before; delete it or move it away, then run TRELVAN again");
-  }
-  if (newExists) {
-    return fail(kDosNewName,
-                "lock file exists: a conversion was stopped before it finished, so 123.SET "
-                "is as it was; delete 123SET.NEW and run TRELVAN again");
-  }
-  return {};
+  besideWords.clear();
+  const core::Beside beside{setExists, entryOf(core::kNewFileName), entryOf(core::kOldFileName),
+                            false};
+  const core::About about = core::leftoverRefusal(besideWords, beside, "TRELVAN");
+  if (about == core::About::None) return {};
+  besideWords.put('\0');
+  return fail(core::nameOf(about), besideWords.data());
 }
 
 // The new file takes whole clusters, and the old one stays until it is
@@ -90,7 +69,7 @@ DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& s
   if (error != 0 && error != dos::kFileNotFound) {
     return fail(core::kSetFileName, "cannot look it up", error);
   }
-  if (error != 0 || intent == DosIntent::Change) {
+  if (error != 0 || intent != DosIntent::Read) {
     if (DosFailure f = leftovers(error == 0); !f.ok()) return f;
   }
   if (error != 0) return fail(core::kSetFileName, "no such file in the current directory");
@@ -99,8 +78,13 @@ DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& s
   }
   if (intent == DosIntent::Read) return {};
   if ((attributes & dos::kReadOnly) != 0) {
-    return fail(core::kSetFileName,
-                "read-only, so it cannot be converted; ATTRIB -R 123.SET allows the change");
+    besideWords.clear();
+    core::readOnly(besideWords, intent == DosIntent::Undo);
+    besideWords.put(
+        "; ATTRIB -R 123.SET allows the change (in DOSBox, which has no ATTRIB, make the file "
+        "writable on the host)");
+    besideWords.put('\0');
+    return fail(core::kSetFileName, besideWords.data());
   }
   return room(size);
 }
@@ -110,7 +94,7 @@ DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& s
 DosSetFile::~DosSetFile() {
   if (open) dos::close(handle);
   if (newOpen) dos::close(newHandle);
-  if (newExists) dos::remove(kDosNewName);
+  if (newExists) dos::remove(core::kNewFileName);
 }
 
 DosFailure checkDosSetFile(DosIntent intent) {
@@ -145,15 +129,16 @@ DosFailure storeDosSetFile(DosSetFile& file, std::uint8_t* image, bool& converte
   converted = false;
   // The attributes go with the new file from the start: DOSBox 0.74 cannot
   // change a file's attributes later, where DOS can.
-  if (const std::uint16_t e = dos::createNew(kDosNewName, file.attributes & kKept, file.newHandle);
+  if (const std::uint16_t e =
+          dos::createNew(core::kNewFileName, file.attributes & kKept, file.newHandle);
       e != 0) {
     if (e == dos::kFileExists) return leftovers(true);
-    return unchanged(kDosNewName, "cannot create the new file", e);
+    return unchanged(core::kNewFileName, "cannot create the new file", e);
   }
   file.newOpen = true;
   file.newExists = true;
   if (const std::uint16_t e = dos::write(file.newHandle, image, kImageSize); e != 0) {
-    return unchanged(kDosNewName, "write failed", e);
+    return unchanged(core::kNewFileName, "write failed", e);
   }
   // The bytes after the drivers, as they are.
   if (const std::uint16_t e = dos::seek(file.handle, kImageSize); e != 0) {
@@ -168,23 +153,23 @@ DosFailure storeDosSetFile(DosSetFile& file, std::uint8_t* image, bool& converte
     }
     if (got == 0) break;
     if (const std::uint16_t e = dos::write(file.newHandle, image, got); e != 0) {
-      return unchanged(kDosNewName, "write failed", e);
+      return unchanged(core::kNewFileName, "write failed", e);
     }
     if (got < kImageSize) break;
   }
   if (const std::uint16_t e = dos::commit(file.newHandle); e != 0) {
-    return unchanged(kDosNewName, "commit failed", e);
+    return unchanged(core::kNewFileName, "commit failed", e);
   }
   file.newOpen = false;
   if (const std::uint16_t e = dos::close(file.newHandle); e != 0) {
-    return unchanged(kDosNewName, "close failed", e);
+    return unchanged(core::kNewFileName, "close failed", e);
   }
   file.open = false;
   dos::close(file.handle);
 
-  if (const std::uint16_t e = dos::rename(core::kSetFileName, kDosOldName); e != 0) {
+  if (const std::uint16_t e = dos::rename(core::kSetFileName, core::kOldFileName); e != 0) {
     file.newExists = false;
-    if (dos::remove(kDosNewName) != 0) {
+    if (dos::remove(core::kNewFileName) != 0) {
       return fail(core::kSetFileName,
                   "cannot rename it to 123SET.OLD, so it is unchanged; 123SET.NEW, which holds "
                   "the converted file, was left: delete it",
@@ -192,9 +177,9 @@ DosFailure storeDosSetFile(DosSetFile& file, std::uint8_t* image, bool& converte
     }
     return unchanged(core::kSetFileName, "cannot rename it to 123SET.OLD", e);
   }
-  if (const std::uint16_t e = dos::rename(kDosNewName, core::kSetFileName); e != 0) {
-    if (dos::rename(kDosOldName, core::kSetFileName) == 0) {
-      return unchanged(kDosNewName, "cannot rename it to 123.SET", e);
+  if (const std::uint16_t e = dos::rename(core::kNewFileName, core::kSetFileName); e != 0) {
+    if (dos::rename(core::kOldFileName, core::kSetFileName) == 0) {
+      return unchanged(core::kNewFileName, "cannot rename it to 123.SET", e);
     }
     // Both are complete: leave them for the user rather than lose one.
     file.newExists = false;
@@ -205,8 +190,8 @@ DosFailure storeDosSetFile(DosSetFile& file, std::uint8_t* image, bool& converte
   }
   file.newExists = false;
   converted = true;
-  if (const std::uint16_t e = dos::remove(kDosOldName); e != 0) {
-    return fail(kDosOldName,
+  if (const std::uint16_t e = dos::remove(core::kOldFileName); e != 0) {
+    return fail(core::kOldFileName,
                 "warning: converted, but 123SET.OLD, which holds 123.SET as it was, could not "
                 "be deleted; delete it",
                 e);

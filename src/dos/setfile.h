@@ -19,9 +19,6 @@
 
 namespace setfile {
 
-inline constexpr char kDosNewName[] = "123SET.NEW";
-inline constexpr char kDosOldName[] = "123SET.OLD";
-
 // What went wrong: the file it is about, why, and DOS's error code (0 when
 // DOS reported none). `reason` is null when nothing went wrong. A disk
 // without room for the new file has `needed` and `available` set, in bytes,
@@ -39,7 +36,7 @@ struct DosFailure {
 
 // What a run will do with 123.SET. A read takes a read-only file and leaves
 // the files of a stopped run alone, once 123.SET is there.
-enum class DosIntent { Read, Change };
+enum class DosIntent { Read, Change, Undo };
 
 // The open 123.SET and the new file while it is being written. Going out of
 // scope closes both and deletes a new file that did not take 123.SET's

@@ -47,8 +47,8 @@ bool useColour() {
 
 // Only a change that is written needs more than reading.
 setfile::Intent intentOf(const core::Request& request) {
-  return request.task == core::Task::Check || request.preview ? setfile::Intent::Read
-                                                              : setfile::Intent::Change;
+  if (request.task == core::Task::Check || request.preview) return setfile::Intent::Read;
+  return request.task == core::Task::Undo ? setfile::Intent::Undo : setfile::Intent::Change;
 }
 
 // A message about the file, as the core puts its reason.
@@ -78,16 +78,20 @@ int runOnFile(const std::string& directory, const core::Request& request) {
   const setfile::Intent intent = intentOf(request);
   setfile::SetFile file;
   if (auto f = setfile::openSetFile(directory, file, intent); !f.ok()) return failed(f);
-  if (intent == setfile::Intent::Change) {
+  if (intent != setfile::Intent::Read) {
     if (auto f = setfile::lockSetFile(file); !f.ok()) return failed(f, file.shown());
   }
   if (auto f = setfile::loadSetFile(file, image); !f.ok()) return failed(f);
 
   core::Loaded loaded;
   loaded.empty = file.length() == 0;
-  if (request.task == core::Task::Check && setfile::lockLeftOver(file)) {
-    loaded.noteAbout = file.lockShown().c_str();
-    loaded.note = core::kLockLeftNote;
+  // What another run left beside it, as a note.
+  const setfile::Failure left =
+      request.task == core::Task::Check ? setfile::leftoversBeside(file) : setfile::Failure{};
+  const std::string note = left.ok() ? "" : setfile::describe(left);
+  if (!left.ok()) {
+    loaded.noteAbout = left.path.c_str();
+    loaded.note = note.c_str();
   }
   core::Voice voice;
   voice.shown = file.shown().c_str();

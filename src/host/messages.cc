@@ -3,9 +3,11 @@
 
 #include <cerrno>
 
+#include "core/wrap.h"
 #include "host/platform/console.h"
 #include "host/platform/errors.h"
 #include "host/platform/signals.h"
+#include "host/render.h"
 
 namespace host {
 namespace {
@@ -15,14 +17,17 @@ bool afterEcho = false;
 }  // namespace
 
 void complain(const std::string& subject, const std::string& reason) {
-  std::string line = afterEcho ? "\r\n" : "";
+  std::string message = kProgramName;
+  message += ": ";
+  if (!subject.empty()) message += subject + ": ";
+  message += reason;
+  // Wrapped as TRELVAN.EXE wraps its own, to fit the screen of a console.
+  std::string lines = afterEcho ? "\r\n" : "";
   afterEcho = false;
-  line += kProgramName;
-  line += ": ";
-  if (!subject.empty()) line += subject + ": ";
-  line += reason;
-  line += '\n';
-  platform::writeError(line);
+  lines += rendered([&](core::Sink& out) {
+    core::wrapLines(out, message.data(), message.size(), core::kLineWidth, 2);
+  });
+  platform::writeError(lines);
 }
 
 void setAfterEcho(bool echo) {

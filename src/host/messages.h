@@ -9,9 +9,10 @@ namespace host {
 
 inline constexpr char kProgramName[] = "trelvan";
 
-// Writes "trelvan: subject: reason" (or "trelvan: reason" without subject).
-// After the dialogue has echoed a key on a terminal, the message starts on
-// a line of its own.
+// Writes "trelvan: subject: reason" (or "trelvan: reason" without subject),
+// in lines of at most 79 columns broken at spaces, the later ones indented
+// by two. After the dialogue has echoed a key on a terminal, the message
+// starts on a line of its own.
 void complain(const std::string& subject, const std::string& reason);
 
 // The cursor may be just after an echoed key (true), or is at the start of

@@ -44,6 +44,31 @@ Failure notRegular(const std::string& path, FileKind kind) {
   return f;
 }
 
+core::Entry entryAt(const std::string& path) {
+  platform::FileInfo info;
+  bool isLink = false;
+  if (platform::inspect(path, info, isLink) != 0) {
+    // A link to nothing is in the way all the same.
+    return platform::exists(path) || isLink ? core::Entry::File : core::Entry::None;
+  }
+  return info.kind == FileKind::Directory ? core::Entry::Directory : core::Entry::File;
+}
+
+// Leftover with the words the core gives, about the file they name.
+Failure leftover(const core::Beside& beside, const std::string& directory, const std::string& shown,
+                 const std::string& olderLock) {
+  core::TextBuffer<400> words;
+  const core::About about = core::leftoverRefusal(words, beside, "trelvan");
+  if (about == core::About::None) return {};
+  const std::string path = about == core::About::Set ? shown
+                           : about == core::About::OlderLock
+                               ? olderLock
+                               : platform::joinPath(directory, core::nameOf(about));
+  Failure f = fail(Problem::Leftover, 0, path);
+  f.beside = beside;
+  return f;
+}
+
 bool allZero(const unsigned char* bytes, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     if (bytes[i] != 0) return false;
@@ -103,6 +128,8 @@ SetFile& SetFile::operator=(SetFile&& other) noexcept {
   if (this == &other) return *this;
   release();
   shown_ = std::move(other.shown_);
+  directory_ = std::move(other.directory_);
+  beside_ = other.beside_;
   path_ = std::move(other.path_);
   home_ = std::move(other.home_);
   lockPath_ = std::move(other.lockPath_);
@@ -138,10 +165,22 @@ Failure findSetFile(const std::string& directory, SetFile& file) {
     return fail(Problem::CannotList, e, dir);
   }
   std::vector<std::string> matches;
+  file.directory_ = directory;
   for (const std::string& name : entries) {
     if (sameIgnoringAsciiCase(name, core::kSetFileName)) matches.push_back(name);
+    if (sameIgnoringAsciiCase(name, core::kNewFileName)) {
+      file.beside_.fresh = entryAt(platform::joinPath(dir, name));
+    }
+    if (sameIgnoringAsciiCase(name, core::kOldFileName)) {
+      file.beside_.old = entryAt(platform::joinPath(dir, name));
+    }
   }
   std::sort(matches.begin(), matches.end());
+  if (matches.empty()) {
+    file.beside_.set = false;
+    const std::string shown = platform::joinPath(directory, core::kSetFileName);
+    if (Failure f = leftover(file.beside_, directory, shown, ""); !f.ok()) return f;
+  }
   if (matches.size() != 1) {
     Failure f = fail(matches.empty() ? Problem::Missing : Problem::Ambiguous, 0,
                      platform::joinPath(directory, core::kSetFileName));
@@ -164,8 +203,9 @@ Failure findSetFile(const std::string& directory, SetFile& file) {
     }
   }
   file.home_ = isLink ? platform::parentOf(file.path_) : dir;
-  file.lockPath_ = file.path_ + ".lock";
-  file.lockShown_ = isLink ? file.lockPath_ : file.shown_ + ".lock";
+  file.lockPath_ = platform::joinPath(file.home_, core::kNewFileName);
+  file.lockShown_ = isLink ? file.lockPath_ : platform::joinPath(directory, core::kNewFileName);
+  file.beside_.olderLock = platform::exists(file.path_ + ".lock");
   return {};
 }
 
@@ -193,7 +233,9 @@ struct Checks {
     }
     if (intent == Intent::Read) return {};
     if (const int e = platform::checkAccess(file.path_, true); e != 0) {
-      return fail(Problem::ReadOnly, e, file.shown_);
+      Failure f = fail(Problem::ReadOnly, e, file.shown_);
+      f.undo = intent == Intent::Undo;
+      return f;
     }
     if (!platform::canKeepOwner(file.info_)) {
       Failure f = fail(Problem::NotOwner, EPERM, file.shown_);
@@ -205,7 +247,7 @@ struct Checks {
       f.where = file.home_;
       return f;
     }
-    if (lockLeftOver(file)) return fail(Problem::LockExists, EEXIST, file.lockShown_);
+    if (Failure f = leftoversBeside(file); !f.ok()) return f;
     return checkRoom(file);
   }
 };
@@ -216,8 +258,10 @@ Failure checkSetFile(const std::string& directory, Intent intent) {
   return Checks::checkFound(file, intent);
 }
 
-bool lockLeftOver(const SetFile& file) {
-  return platform::exists(file.lockPath_);
+Failure leftoversBeside(const SetFile& file) {
+  const bool isLink = file.path_ != file.shown_;
+  return leftover(file.beside_, file.directory_, file.shown_,
+                  isLink ? file.path_ + ".lock" : file.shown_ + ".lock");
 }
 
 Failure openSetFile(const std::string& directory, SetFile& file, Intent intent) {
@@ -227,10 +271,18 @@ Failure openSetFile(const std::string& directory, SetFile& file, Intent intent) 
 }
 
 Failure lockSetFile(SetFile& file) {
+  if (Failure f = leftoversBeside(file); !f.ok()) return f;
   if (!file.holding_) platform::holdTermination();
   file.holding_ = true;
   if (const int e = platform::createExclusive(file.lockPath_, file.lockFd_); e != 0) {
-    return fail(e == EEXIST ? Problem::LockExists : Problem::CannotLock, e, file.lockShown_);
+    if (e != EEXIST) return fail(Problem::CannotLock, e, file.lockShown_);
+    // Another run took it since the checks.
+    core::Beside beside;
+    beside.fresh = entryAt(file.lockPath_);
+    if (beside.fresh == core::Entry::None) beside.fresh = core::Entry::File;
+    Failure f = leftover(beside, file.directory_, file.shown_, "");
+    if (beside.fresh == core::Entry::File) f.path = file.lockShown_;
+    return f;
   }
   file.locked_ = true;
   // Another conversion may have replaced the file since it was opened; what
@@ -329,25 +381,30 @@ std::string describe(const Failure& f) {
       return "cannot open: " + reason;
     case Problem::NotReadable:
       return "cannot read it: " + reason;
-    case Problem::ReadOnly:
+    case Problem::ReadOnly: {
+      const std::string verb = f.undo ? "turned back" : "converted";
       if (f.error == EROFS) {
-        return "on a read-only file system, so it cannot be converted; mount it for writing, "
-               "or copy the folder to one that is writable";
+        return "on a read-only file system, so it cannot be " + verb +
+               "; mount it for writing, or copy the folder to one that is writable";
       }
-      return "read-only, so it cannot be converted (" + reason + "); allow the change with " +
+      core::TextBuffer<64> words;
+      core::readOnly(words, f.undo);
+      return std::string(words.data(), words.size()) + " (" + reason + "); allow the change with " +
              platform::allowWritingHint(f.path) + " and run trelvan again";
+    }
     case Problem::NotOwner:
       return "belongs to another user (uid " + id +
              "), and a converted copy would belong to you; run trelvan as that user or as root";
     case Problem::FolderNotWritable:
-      return "cannot create the lock file beside it: the folder " + f.where + " is not writable (" +
+      return "cannot create 123SET.NEW beside it: the folder " + f.where + " is not writable (" +
              reason + "); it must be, for the file to be replaced safely";
-    case Problem::LockExists:
-      return "lock file exists: another trelvan may be converting this file, or one was "
-             "stopped before it finished; if no trelvan is running, delete the lock file and "
-             "try again";
+    case Problem::Leftover: {
+      core::TextBuffer<400> words;
+      core::leftoverRefusal(words, f.beside, "trelvan");
+      return std::string(words.data(), words.size());
+    }
     case Problem::CannotLock:
-      return "cannot create the lock file: " + reason + "; the folder must be writable";
+      return "cannot create the new file: " + reason + "; the folder must be writable";
     case Problem::ReadFailed:
       return "read failed: " + reason;
     case Problem::WriteFailed:

@@ -3,10 +3,12 @@
 // and putting a changed image back without ever leaving a torn file.
 //
 // A conversion goes openSetFile, lockSetFile, loadSetFile, storeSetFile.
-// Until storeSetFile has renamed the lock file over 123.SET, the file is
-// exactly as it was. The SetFile owns what these open: when it goes, its
-// descriptors are closed, an unused lock file is removed and held signals
-// are let in, on every path.
+// The new content is written as 123SET.NEW, created only where no entry of
+// that name is, so that it is also the lock that TRELVAN.EXE respects too;
+// until storeSetFile has renamed it over 123.SET, the file is exactly as it
+// was. The SetFile owns what these open: when it goes, its descriptors are
+// closed, an unused 123SET.NEW is removed and held signals are let in, on
+// every path.
 #ifndef TRELVAN_HOST_SETFILE_H_
 #define TRELVAN_HOST_SETFILE_H_
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/leftovers.h"
 #include "core/names.h"
 #include "engine/patch.h"
 #include "host/platform/files.h"
@@ -38,7 +41,7 @@ enum class Problem {
   ReadOnly,     // this user may not change it
   NotOwner,     // it is another user's, and we may not give it away
   FolderNotWritable,
-  LockExists,  // another conversion holds the lock, or one was killed
+  Leftover,  // a conversion is running or was stopped (`beside`), or a directory is in the way
   CannotLock,
   ReadFailed,
   WriteFailed,
@@ -64,6 +67,8 @@ struct Failure {
   std::uint32_t id = 0;
   std::uint64_t needed = 0;  // with NoRoom, in bytes
   std::uint64_t available = 0;
+  core::Beside beside;  // with Leftover
+  bool undo = false;    // with ReadOnly: the change was a turning back
 
   bool ok() const { return problem == Problem::None; }
   // Problems after which 123.SET holds the new bytes all the same.
@@ -75,7 +80,7 @@ struct Failure {
 class SetFile;
 
 // What a run will do with the file, for the checks before it starts.
-enum class Intent { Read, Change };
+enum class Intent { Read, Change, Undo };
 
 // 123.SET as found, and what a run holds open of it.
 class SetFile {
@@ -87,7 +92,7 @@ class SetFile {
   SetFile& operator=(const SetFile&) = delete;
   ~SetFile();
 
-  // 123.SET as found, and its lock file, as messages name them.
+  // 123.SET as found, and the new file (the lock), as messages name them.
   const std::string& shown() const { return shown_; }
   const std::string& lockShown() const { return lockShown_; }
   // Bytes loaded: less than the image only at the end of the file.
@@ -99,13 +104,15 @@ class SetFile {
   friend Failure lockSetFile(SetFile& file);
   friend Failure loadSetFile(SetFile& file, SetFileImage& image);
   friend Failure storeSetFile(SetFile& file, const SetFileImage& image);
-  friend bool lockLeftOver(const SetFile& file);
+  friend Failure leftoversBeside(const SetFile& file);
   friend struct Access;  // the helpers in setfile.cc
   friend struct Checks;
 
   void release();
 
   std::string shown_;
+  std::string directory_;  // as given, where the leftovers of a run are looked for
+  core::Beside beside_;    // what is there besides 123.SET
   std::string path_;  // the file that holds the bytes (links followed)
   std::string home_;  // the directory that holds `path_`
   std::string lockPath_;
@@ -114,34 +121,38 @@ class SetFile {
   std::size_t length_ = 0;
   platform::Fd fd_ = platform::kNoFd;
   platform::Fd lockFd_ = platform::kNoFd;
-  bool locked_ = false;   // the lock file is ours and still exists
+  bool locked_ = false;   // 123SET.NEW is ours and still exists
   bool holding_ = false;  // termination signals are held
 };
 
 // Finds the single entry of `directory` named 123.SET in any letter case: a
-// regular file or a link to one. Opens nothing.
+// regular file or a link to one, and what is beside it. Without one, a
+// failure that says what the leftovers of a run hold of it, or Missing.
+// Opens nothing.
 Failure findSetFile(const std::string& directory, SetFile& file);
 
 // Everything that can be told before a run without opening 123.SET: it is
 // found, readable and, to change it, writable by this user, ours to give
-// its owner back, in a folder that takes the lock file, with no lock left
-// over, and a disk with room for the new file.
+// its owner back, in a folder that takes the new file, with nothing of
+// another run beside it, and a disk with room for the new file.
 Failure checkSetFile(const std::string& directory, Intent intent);
 
-// True when a lock file is left beside 123.SET.
-bool lockLeftOver(const SetFile& file);
+// What a running or stopped run left beside 123.SET (123SET.NEW, 123SET.OLD,
+// an older trelvan's 123.SET.lock), or a directory in the way: a Leftover
+// failure that names it, or none.
+Failure leftoversBeside(const SetFile& file);
 
 // findSetFile and the checks of checkSetFile, then opens it for reading.
 Failure openSetFile(const std::string& directory, SetFile& file, Intent intent = Intent::Read);
 
-// Creates `<name>.lock` beside the file that holds the bytes. From here on,
-// signals that would end the program are held back.
+// Creates 123SET.NEW beside the file that holds the bytes, exclusively. From
+// here on, signals that would end the program are held back.
 Failure lockSetFile(SetFile& file);
 
 // Fills `image` with the file's first 32,768 bytes, zero after its end.
 Failure loadSetFile(SetFile& file, SetFileImage& image);
 
-// Writes `image` and the file's bytes from 32,768 on into the lock file,
+// Writes `image` and the file's bytes from 32,768 on into 123SET.NEW,
 // gives it the file's permissions and owner, syncs it and renames it over
 // the file. The new length is the greater of the old one and 32,768.
 Failure storeSetFile(SetFile& file, const SetFileImage& image);

@@ -98,16 +98,37 @@ TEST(SetFile, KeepsPermissionBits) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST(SetFile, LeavesAHolderOfTheLockAlone) {
-  TempDir dir;
-  const std::string old = bytesOf(32768, 'x');
-  writeFile(dir / "123.SET", old);
-  writeFile(dir / "123.SET.lock", "someone else's");
-  static setfile::SetFileImage image;
-  const setfile::Failure f = convertOnce(dir.path(), image);
-  EXPECT_EQ(f.problem, setfile::Problem::LockExists);
-  EXPECT_EQ(readFile(dir / "123.SET"), old);
-  EXPECT_EQ(readFile(dir / "123.SET.lock"), "someone else's");
+// Another run's files, by this program or TRELVAN.EXE, or a directory in
+// the way of the new file: nothing is converted beside them, and nothing of
+// theirs is touched.
+TEST(SetFile, ConvertsNothingBesideAnotherRunsFiles) {
+  const struct {
+    const char* name;
+    bool directory;
+  } cases[] = {
+      {"123SET.NEW", false},   {"123set.new", false}, {"123SET.OLD", false},
+      {"123.SET.lock", false}, {"123SET.NEW", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.directory ? " (a directory)" : ""));
+    TempDir dir;
+    const std::string old = bytesOf(32768, 'x');
+    writeFile(dir / "123.SET", old);
+    if (c.directory) {
+      ASSERT_EQ(mkdir((dir / c.name).c_str(), 0755), 0);
+    } else {
+      writeFile(dir / c.name, "someone else's");
+    }
+    static setfile::SetFileImage image;
+    const setfile::Failure f = convertOnce(dir.path(), image);
+    EXPECT_EQ(f.problem, setfile::Problem::Leftover);
+    EXPECT_EQ(readFile(dir / "123.SET"), old);
+    if (!c.directory) {
+      EXPECT_EQ(readFile(dir / c.name), "someone else's");
+    }
+    EXPECT_EQ(setfile::checkSetFile(dir.path(), setfile::Intent::Read).problem,
+              setfile::Problem::None);
+  }
 }
 
 bool interruptHeld() {
@@ -130,9 +151,9 @@ TEST(SetFile, WhoeverOwnsTheFileLastTakesTheLockAndTheHoldWithIt) {
       owner = std::move(first);
     }
     // The moved-from file gave up nothing that is not its own.
-    EXPECT_TRUE(testing_run::readFile(dir / "123.SET.lock").empty());
+    EXPECT_TRUE(testing_run::readFile(dir / "123SET.NEW").empty());
     EXPECT_EQ(testing_run::listing(dir.path()),
-              (std::vector<std::string>{"123.SET", "123.SET.lock"}));
+              (std::vector<std::string>{"123.SET", "123SET.NEW"}));
     EXPECT_TRUE(interruptHeld());
   }
   EXPECT_EQ(testing_run::listing(dir.path()), std::vector<std::string>{"123.SET"});
