@@ -346,9 +346,25 @@ TEST(Dos, RefusesWhatCannotSucceed) {
       {fromNul({{"123.SET", sample}}), "1", "the input ended", {{"123.SET", sample}}},
       {onC({{"123.SET", sample}, {"123SET.NEW", "part"}}, "\r2"),
        "1",
-       "TRELVAN: 123SET.NEW: lock file exists: a conversion was stopped before it finished, "
-       "so 123.SET is as it was; delete 123SET.NEW",
+       "TRELVAN: 123SET.NEW: lock file: another conversion is running, or one was stopped "
+       "before it finished and left 123.SET as it was; if none is running, delete 123SET.NEW "
+       "and run TRELVAN again",
        {{"123.SET", sample}, {"123SET.NEW", "part"}}},
+      // Not a file of a run: it is named for what it is.
+      {onC({{"123.SET", sample}, {"123SET.NEW/", ""}}, "\r2"),
+       "1",
+       "TRELVAN: 123.SET: a directory named 123SET.NEW is in the way; move it away or rename "
+       "it, then run TRELVAN again",
+       {{"123.SET", sample}, {"123SET.NEW/", ""}}},
+      // A command tail that claims more than it holds is read to its CR.
+      {[&] {
+         DosCase c = onC({{"123.SET", sample}}, "", "/x");
+         c.lyingTail = true;
+         return c;
+       }(),
+       "2",
+       "TRELVAN: unknown switch '/x'; TRELVAN /? shows how to run it",
+       {{"123.SET", sample}}},
       // Stopped after the new file took 123.SET's place.
       {onC({{"123.SET", converted}, {"123SET.OLD", sample}}, "\r2"),
        "1",
@@ -407,8 +423,17 @@ TEST(Dos, RefusesWhatCannotSucceed) {
       // On a FAT disk: attributes are real, and so is a full disk.
       {onFloppy({{"123.SET", sample}}, "\r2", true),
        "1",
-       "TRELVAN: 123.SET: read-only, so it cannot be converted; ATTRIB -R 123.SET",
+       "TRELVAN: 123.SET: read-only, so it cannot be converted; ATTRIB -R 123.SET allows the "
+       "change (in DOSBox, which has no ATTRIB, make the file writable on the host)",
        {{"123.SET", sample}}},
+      {[&] {
+         DosCase c = onFloppy({{"123.SET", converted}}, "", true);
+         c.args = "/U";
+         return c;
+       }(),
+       "1",
+       "TRELVAN: 123.SET: read-only, so it cannot be turned back; ATTRIB -R 123.SET",
+       {{"123.SET", converted}}},
       {onFloppy({{"123.SET", sampleFile(40000)}}, "\r2", false),
        "0",
        "",
@@ -449,12 +474,15 @@ TEST(Dos, RefusesWhatCannotSucceed) {
       EXPECT_NE(results[i].out.find("ERRORLEVEL"), std::string::npos);
     }
   }
-  // A message fits the screen: wrapped at spaces, never past column 79.
+  // A line fits the screen: wrapped at spaces, never past column 79.
   for (const DosResult& r : results) {
-    for (std::size_t at = 0, end; at < r.err.size(); at = end + 2) {
-      end = r.err.find("\r\n", at);
-      ASSERT_NE(end, std::string::npos) << r.err;
-      EXPECT_LE(end - at, 79u) << r.err.substr(at, end - at);
+    for (const std::string& shown : {r.err, r.out}) {
+      // The dialogue's own texts end their lines LF CR.
+      for (std::size_t at = 0, end; at < shown.size(); at = end + 1) {
+        end = shown.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = shown.size();
+        EXPECT_LE(end - at, 79u) << shown.substr(at, end - at);
+      }
     }
   }
 }

@@ -31,8 +31,17 @@ std::string dosLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The folder's files, and its directories as "NAME/".
 void readFolder(const std::string& dir, DosResult& result) {
-  for (const std::string& name : listing(dir)) result.files[name] = readFile(dir + "/" + name);
+  for (const std::string& name : listing(dir)) {
+    struct stat st;
+    const std::string path = dir + "/" + name;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      result.files[name + "/"] = "";
+    } else {
+      result.files[name] = readFile(path);
+    }
+  }
 }
 
 // What a shell command prints.
@@ -80,12 +89,13 @@ namespace {
 // The line of CAPTURE that runs TRELVAN (or `program`) for the case `name`.
 std::string captureLine(const std::string& name, const std::string& typed, const std::string& args,
                         const std::string& input, bool onScreen = false,
-                        const std::string& screen = "",
-                        const std::string& program = "TRELVAN.EXE") {
+                        const std::string& screen = "", const std::string& program = "TRELVAN.EXE",
+                        bool lyingTail = false) {
   const std::string r = "C:\\R\\" + name;
-  return "C:\\CAPTURE.EXE " + (typed.empty() ? "" : "/K" + typed + " ") +
-         (screen.empty() ? "" : "/S" + screen + " ") + r + ".ERR " + r + ".ST C:\\" + program +
-         (args.empty() ? "" : " " + args) + input + (onScreen ? "" : " >" + r + ".OUT");
+  return "C:\\CAPTURE.EXE " + std::string(lyingTail ? "/L " : "") +
+         (typed.empty() ? "" : "/K" + typed + " ") + (screen.empty() ? "" : "/S" + screen + " ") +
+         r + ".ERR " + r + ".ST C:\\" + program + (args.empty() ? "" : " " + args) + input +
+         (onScreen ? "" : " >" + r + ".OUT");
 }
 
 void readResult(const std::string& c, const std::string& name, DosResult& result) {
@@ -118,6 +128,10 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
       floppy = true;
       shell("mmd -i '" + image + "' ::" + k.name);
       for (const auto& [name, bytes] : k.files) {
+        if (name.ends_with('/')) {
+          shell("mmd -i '" + image + "' ::" + k.name + "/" + name.substr(0, name.size() - 1));
+          continue;
+        }
         const std::string staged = root / "staged";
         writeFile(staged, bytes);
         shell("mcopy -i '" + image + "' '" + staged + "' ::" + k.name + "/" + name);
@@ -138,14 +152,21 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
     } else {
       const std::string dir = c + "/" + k.name;
       mkdir(dir.c_str(), 0755);
-      for (const auto& [name, bytes] : k.files) writeFile(dir + "/" + name, bytes);
+      for (const auto& [name, bytes] : k.files) {
+        if (name.ends_with('/')) {
+          mkdir((dir + "/" + name).c_str(), 0755);
+        } else {
+          writeFile(dir + "/" + name, bytes);
+        }
+      }
     }
     batch.push_back(k.onFloppy ? "A:" : "C:");
     batch.push_back("CD \\" + k.name);
     const std::string input = !k.typed.empty()   ? ""
                               : k.device.empty() ? " <C:\\K\\" + k.name + ".KEY"
                                                  : " <" + k.device;
-    batch.push_back(captureLine(k.name, k.typed, k.args, input, false, k.screen));
+    batch.push_back(
+        captureLine(k.name, k.typed, k.args, input, false, k.screen, "TRELVAN.EXE", k.lyingTail));
   }
   batch.push_back("C:");
   writeFile(c + "/RUN.BAT", dosLines(batch));

@@ -12,10 +12,12 @@
 namespace testing_dosbox {
 
 struct DosCase {
-  std::string name;                          // its folder: up to 8 letters and digits
-  std::map<std::string, std::string> files;  // the folder's files before the run
-  std::string keys;                          // standard input, from a file
-  std::string device;                        // or from this DOS device (NUL)
+  std::string name;  // its folder: up to 8 letters and digits
+  // The folder's files before the run; a name that ends in '/' is a
+  // directory of its own.
+  std::map<std::string, std::string> files;
+  std::string keys;        // standard input, from a file
+  std::string device;      // or from this DOS device (NUL)
   std::string typed;       // or from the keyboard: keys as "SSAA,SSAA" (scan code, character)
   std::string args;        // TRELVAN's command line
   bool onFloppy = false;   // in a folder of the FAT image
@@ -23,6 +25,7 @@ struct DosCase {
   std::string fillFloppy;  // fill the image up to this many free bytes (for every case)
   std::string attributes;  // mattrib's flags for 123.SET there ("+h +s")
   std::string screen;      // the screen to start in: "MM" or "MM,HH" (mode, font lines)
+  bool lyingTail = false;  // the command tail's length byte says 200 (CAPTURE /L)
 };
 
 struct DosResult {
@@ -33,7 +36,7 @@ struct DosResult {
   std::string screenBefore;
   std::string out;                           // standard output
   std::string err;                           // standard error
-  std::map<std::string, std::string> files;  // the folder's files after the run
+  std::map<std::string, std::string> files;  // the folder's files after the run, as DosCase's
   std::string attributes;                    // on the FAT image: 123.SET's, as mattrib shows them
 };
 

@@ -9,6 +9,15 @@ Wrapper::Wrapper(Sink& out, std::size_t width, std::size_t indent)
       width_(width < kLineWidth ? width : kLineWidth),
       indent_(indent) {}
 
+Wrapper::~Wrapper() {
+  end();
+}
+
+void Wrapper::setIndent(std::size_t indent) {
+  flush();
+  indent_ = indent;
+}
+
 void Wrapper::take(void* self, const char* data, std::size_t length) {
   auto& w = *static_cast<Wrapper*>(self);
   for (std::size_t i = 0; i < length; ++i) w.feed(data[i]);

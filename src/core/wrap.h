@@ -25,13 +25,10 @@ class Wrapper : public Sink {
   Wrapper(Sink& out, std::size_t width, std::size_t indent);
   Wrapper(const Wrapper&) = delete;
   Wrapper& operator=(const Wrapper&) = delete;
-  ~Wrapper() { end(); }
+  ~Wrapper();
 
   // The indent of the later lines of what is put from now on.
-  void setIndent(std::size_t indent) {
-    flush();
-    indent_ = indent;
-  }
+  void setIndent(std::size_t indent);
   // Puts out what is pending.
   void end();
 

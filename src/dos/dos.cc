@@ -107,9 +107,14 @@ void exit(std::uint8_t status) {
 extern "C" const char trelvanCommandTail[128];
 
 const char* commandTail(std::uint8_t& length) {
-  // The tail's length at 80h, its bytes after it.
-  length = static_cast<std::uint8_t>(trelvanCommandTail[0]);
-  return trelvanCommandTail + 1;
+  // The tail's length at 80h, its bytes after it up to the CR. A length
+  // past the PSP's 127 bytes, or past the CR, is not believed: what
+  // follows is not the command line.
+  const char* tail = trelvanCommandTail + 1;
+  const auto said = static_cast<std::uint8_t>(trelvanCommandTail[0]);
+  length = 0;
+  while (length < said && length < 127 && tail[length] != '\r') ++length;
+  return tail;
 }
 
 std::uint16_t open(const char* name, bool forWriting, Handle& handle) {

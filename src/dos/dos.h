@@ -76,7 +76,8 @@ void setCancellable(bool cancellable);
 // What the break handler says.
 extern "C" const char kStoppedText[];
 
-// The command line's tail as DOS keeps it in the PSP: `length` bytes.
+// The command line's tail as DOS keeps it in the PSP: `length` bytes, at
+// most 127 and none from its CR on.
 const char* commandTail(std::uint8_t& length);
 
 std::uint16_t open(const char* name, bool forWriting, Handle& handle);

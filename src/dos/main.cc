@@ -33,8 +33,8 @@ using setfile::DosIntent;
 
 constexpr char kHelp[] =
     "TRELVAN " TRELVAN_VERSION
-    " converts LOTUS 123's IBM Enhanced 80-column drivers in 123.SET, in\n"
-    "the current directory, to 132 columns. MIT licence.\n"
+    " converts LOTUS 123's IBM Enhanced 80-column drivers\n"
+    "in 123.SET, in the current directory, to 132 columns. MIT licence.\n"
     "\n"
     "TRELVAN            asks for one of the formats 1 to 6, then converts\n"
     "TRELVAN /F:n       converts to format n (1 to 8) without asking:\n"
@@ -47,7 +47,8 @@ constexpr char kHelp[] =
     "DOSBox as installed shows formats 7 and 8; machine=svga_et4000 format 1.\n"
     "\n"
     "Ctrl-C or Ctrl-Break at a prompt stops TRELVAN. The new 123.SET is written\n"
-    "to 123SET.NEW, then takes the old one's place with its attributes.\n"
+    "to 123SET.NEW, then takes the old one's place with its attributes; beside\n"
+    "another run's 123SET.NEW or 123SET.OLD, TRELVAN says what each holds.\n"
     "ERRORLEVEL: 0 done; 1 failed, 123.SET unchanged, the message says why;\n"
     "2 bad switch; 3 nothing to change.\n";
 

@@ -31,9 +31,9 @@ core::Entry entryOf(const char* name) {
   return (attributes & dos::kDirectory) != 0 ? core::Entry::Directory : core::Entry::File;
 }
 
-// The words of a refusal over what is beside 123.SET, which outlive the
-// call.
-core::TextBuffer<300> besideWords;
+// The words of a refusal that the core puts, which outlive the call.
+char words[300];
+core::Sink besideWords(words, sizeof words - 1);
 
 // What is left beside 123.SET, or in the way of the new file.
 DosFailure leftovers(bool setExists) {
@@ -42,8 +42,8 @@ DosFailure leftovers(bool setExists) {
                             false};
   const core::About about = core::leftoverRefusal(besideWords, beside, "TRELVAN");
   if (about == core::About::None) return {};
-  besideWords.put('\0');
-  return fail(core::nameOf(about), besideWords.data());
+  words[besideWords.size()] = '\0';
+  return fail(core::nameOf(about), words);
 }
 
 // The new file takes whole clusters, and the old one stays until it is
@@ -83,8 +83,8 @@ DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& s
     besideWords.put(
         "; ATTRIB -R 123.SET allows the change (in DOSBox, which has no ATTRIB, make the file "
         "writable on the host)");
-    besideWords.put('\0');
-    return fail(core::kSetFileName, besideWords.data());
+    words[besideWords.size()] = '\0';
+    return fail(core::kSetFileName, words);
   }
   return room(size);
 }

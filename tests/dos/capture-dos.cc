@@ -2,7 +2,7 @@
 // CAPTURE.EXE, for the tests under DOSBox, whose shell cannot redirect
 // standard error:
 //
-//   CAPTURE [/KSSAA,SSAA...] [/SMM[,HH]] ERRFILE STATUSFILE PROGRAM [ARGUMENTS]
+//   CAPTURE [/KSSAA,SSAA...] [/SMM[,HH]] [/L] ERRFILE STATUSFILE PROGRAM [ARGUMENTS]
 //
 // runs PROGRAM (a full name) with standard error going to ERRFILE, then
 // writes to STATUSFILE its exit status ("0" to "255", or "ctrl-c" or
@@ -13,6 +13,8 @@
 // first puts those keys (scan code SS, character AA, in hexadecimal) into
 // the BIOS keyboard buffer, as if they had been typed. With /S, it first
 // sets video mode MM, then loads the ROM's font of HH lines (8, 14, 16).
+// With /L, the command tail it gives PROGRAM says it is 200 bytes long and
+// has 'X's after its CR, as a careless caller's might.
 #include <cstdint>
 
 #include "dos/dos.h"
@@ -96,8 +98,14 @@ extern "C" int dosMain() {
   const char* line = dos::commandTail(length);
   std::uint8_t at = word(line, 0, length, errName);
   // The options, each taken from the front.
+  bool lie = false;
   for (;;) {
     const char option = errName[0] == '/' ? errName[1] : '\0';
+    if (option == 'L' || option == 'l') {
+      lie = true;
+      at = word(line, at, length, errName);
+      continue;
+    }
     char* into = option == 'K' || option == 'k'   ? keys
                  : option == 'S' || option == 's' ? screen
                                                   : nullptr;
@@ -115,6 +123,10 @@ extern "C" int dosMain() {
   while (at < length) tail[1 + n++] = line[at++];
   tail[0] = static_cast<char>(n);
   tail[1 + n] = '\r';
+  if (lie) {
+    tail[0] = static_cast<char>(200);
+    for (unsigned i = 2u + n; i < sizeof tail; ++i) tail[i] = 'X';
+  }
 
   dos::Handle err = 0;
   dos::Handle statusFile = 0;
