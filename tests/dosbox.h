@@ -26,6 +26,11 @@ struct DosCase {
   std::string attributes;  // mattrib's flags for 123.SET there ("+h +s")
   std::string screen;      // the screen to start in: "MM" or "MM,HH" (mode, font lines)
   bool lyingTail = false;  // the command tail's length byte says 200 (CAPTURE /L)
+  // Under FreeDOS: the case's files in the root of its floppy, not in a
+  // folder; with fullRoot, the root directory then filled to its last
+  // entry with empty files.
+  bool inRoot = false;
+  bool fullRoot = false;
 };
 
 struct DosResult {

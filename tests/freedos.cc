@@ -63,9 +63,16 @@ std::map<std::string, std::string> folderOf(const std::string& image, const std:
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(at, end - at);
     at = end + 1;
+    // Directories end in '/'.
+    const bool directory = line.ends_with('/');
+    if (directory) line.pop_back();
     const std::size_t slash = line.rfind('/');
     if (slash == std::string::npos || slash + 1 == line.size()) continue;
     const std::string name = line.substr(slash + 1);
+    if (directory) {
+      if (name != "." && name != "..") files[name + "/"] = "";
+      continue;
+    }
     files[name] = fromImage(image, dir + "/" + name, root);
   }
   return files;
@@ -118,8 +125,12 @@ void addFolder(const TempDir& root, const std::string& name,
                const std::string& attributes = "") {
   const std::string disk = root / "B.IMG";
   const std::string staged = root / "staged";
-  shell("mmd -i " + quoted(disk) + " ::" + name);
+  if (!name.empty()) shell("mmd -i " + quoted(disk) + " ::" + name);
   for (const auto& [file, bytes] : files) {
+    if (file.ends_with('/')) {
+      shell("mmd -i " + quoted(disk) + " ::" + name + "/" + file.substr(0, file.size() - 1));
+      continue;
+    }
     writeFile(staged, bytes);
     shell("mcopy -i " + quoted(disk) + " " + quoted(staged) + " ::" + name + "/" + file);
     if (file != "123.SET") continue;
@@ -139,15 +150,18 @@ std::string qemuLine(const TempDir& root, const std::string& more) {
          more;
 }
 
-void readCase(const TempDir& root, const std::string& name, bool withFile, DosResult& result) {
+// The case `name`'s results, and the files of its folder (the root when
+// `folder` is empty).
+void readCase(const TempDir& root, const std::string& name, const std::string& folder,
+              bool withFile, DosResult& result) {
   const std::string disk = root / "B.IMG";
   testing_dosbox::readStatusText(fromImage(disk, "R/" + name + ".ST", root), result);
   result.out = fromImage(disk, "R/" + name + ".OUT", root);
   result.err = fromImage(disk, "R/" + name + ".ERR", root);
-  result.files = folderOf(disk, name, root);
+  result.files = folderOf(disk, folder, root);
   if (!withFile) return;
   const std::string shown = root / "attributes";
-  shell("mattrib -i " + quoted(disk) + " ::" + name + "/123.SET > " + quoted(shown) +
+  shell("mattrib -i " + quoted(disk) + " ::" + folder + "/123.SET > " + quoted(shown) +
         " 2>/dev/null || true");
   // "  A  SH  ::DIR/123.SET": the letters before the name.
   std::string line = readFile(shown);
@@ -251,7 +265,7 @@ std::vector<DosResult> runWithKeys(const std::vector<KeyedCase>& cases, Kernel k
                                lines);
     }
     DosResult result;
-    readCase(root, k.name, k.files.count("123.SET") != 0, result);
+    readCase(root, k.name, k.name, k.files.count("123.SET") != 0, result);
     results.push_back(result);
   }
   return results;
@@ -264,14 +278,14 @@ std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel
   std::string batch;
   for (const DosCase& k : cases) {
     const std::string staged = root / "staged";
-    addFolder(root, k.name, k.files, k.readOnly, k.attributes);
+    addFolder(root, k.inRoot ? "" : k.name, k.files, k.readOnly, k.attributes);
     writeFile(staged, k.keys);
     shell("mcopy -i " + quoted(disk) + " " + quoted(staged) + " ::K/" + k.name + ".KEY");
     const std::string r = "B:\\R\\" + k.name;
     const std::string input = !k.typed.empty()   ? ""
                               : k.device.empty() ? " <B:\\K\\" + k.name + ".KEY"
                                                  : " <" + k.device;
-    batch += "CD \\" + k.name + "\r\n";
+    batch += "CD \\" + (k.inRoot ? "" : k.name) + "\r\n";
     batch += "B:\\CAPTURE.EXE " + (k.typed.empty() ? "" : "/K" + k.typed + " ") + r + ".ERR " + r +
              ".ST B:\\TRELVAN.EXE" + (k.args.empty() ? "" : " " + k.args) + input + " >" + r +
              ".OUT\r\n";
@@ -279,6 +293,22 @@ std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel
   batch += "CD \\\r\n";
   writeFile(root / "RUN.BAT", batch);
   shell("mcopy -i " + quoted(disk) + " " + quoted(root / "RUN.BAT") + " ::/");
+  for (const DosCase& k : cases) {
+    if (k.fullRoot) {
+      // More empty files than the root holds: mcopy stops at its last entry.
+      const std::string many = root / "many";
+      shell("mkdir -p " + quoted(many) + " && cd " + quoted(many) +
+            " && for i in $(seq 1000 1300); do : > F$i; done");
+      std::system(
+          ("mcopy -i " + quoted(disk) + " " + quoted(many) + "/F* ::/ >/dev/null 2>&1").c_str());
+    }
+    if (!k.fillFloppy.empty()) {
+      shell("set -e; free=$(mdir -i " + quoted(disk) +
+            " ::/ | awk '/bytes free/ {gsub(/[^0-9]/, \"\"); print}'); head -c $((free - " +
+            k.fillFloppy + ")) /dev/zero > " + quoted(root / "fill") + "; mcopy -i " +
+            quoted(disk) + " " + quoted(root / "fill") + " ::K/FILL.BIN");
+    }
+  }
 
   // Ends by EXIT.COM (status 1 from QEMU) or, should DOS hang, the timeout.
   const int status = std::system(qemuLine(root, ">qemu.log 2>&1").c_str());
@@ -289,7 +319,15 @@ std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel
   std::vector<DosResult> results;
   for (const DosCase& k : cases) {
     DosResult result;
-    readCase(root, k.name, k.files.count("123.SET") != 0, result);
+    readCase(root, k.name, k.inRoot ? "" : k.name, k.files.count("123.SET") != 0, result);
+    if (k.inRoot) {
+      // Only what the case put there, and what TRELVAN makes.
+      std::map<std::string, std::string> own;
+      for (const auto& [name, bytes] : result.files) {
+        if (k.files.count(name) != 0 || name.starts_with("123SET.")) own[name] = bytes;
+      }
+      result.files = own;
+    }
     results.push_back(result);
   }
   return results;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,59 @@ TEST(FreeDos, TheKeyboardAndTheFilesAttributes) {
     EXPECT_EQ(r[5].status, "0") << r[5].err;
     EXPECT_EQ(r[5].attributes, "ASH");
     EXPECT_TRUE(r[5].files.at("123.SET") == samples::convertedFile(sample, 7));
+  }
+}
+
+// What another run left, a directory in the way, a root directory without
+// a free entry and a disk without room: each is refused before anything is
+// asked, in words that say what to do, and nothing is touched.
+TEST(FreeDos, LeftoversAndFullDirectoriesAndDisks) {
+  SKIP_WITHOUT_FREEDOS();
+  const std::string sample = sampleFile();
+  const std::string converted = samples::convertedFile(sample, 2);
+  struct Case {
+    DosCase dos;
+    std::string status;
+    std::string err;  // a part of standard error, unwrapped
+  };
+  const auto with = [&](const std::string& name, std::map<std::string, std::string> files) {
+    DosCase c = onB(name, sample, "\r2");
+    c.files.insert(files.begin(), files.end());
+    return c;
+  };
+  DosCase root = onB("R1", sample, "\r2");
+  root.inRoot = true;
+  root.fullRoot = true;
+  DosCase full = onB("F1", sample, "\r2");
+  full.fillFloppy = "16384";
+  // Each run is one boot: the full root and the full disk have theirs.
+  const std::vector<std::vector<Case>> boots = {
+      {{with("L1", {{"123SET.NEW", "part"}}), "1",
+        "TRELVAN: 123SET.NEW: lock file: another conversion is running"},
+       {with("L2", {{"123SET.OLD", sample}}), "1",
+        "TRELVAN: 123SET.OLD: left by a conversion that was stopped after 123.SET was converted"},
+       {with("L3", {{"123SET.NEW/", ""}}), "1",
+        "TRELVAN: 123.SET: a directory named 123SET.NEW is in the way"}},
+      {{root, "1",
+        "TRELVAN: 123.SET: the root directory is full: it holds 240 entries of 240, and the new "
+        "file, 123SET.NEW, needs one more"}},
+      {{full, "1", "TRELVAN: 123.SET: not enough room on the disk for the new file"}},
+  };
+  for (const Kernel kernel : {Kernel::k2040, Kernel::k2042}) {
+    SCOPED_TRACE(testing_freedos::nameOf(kernel));
+    for (const std::vector<Case>& cases : boots) {
+      std::vector<DosCase> runs;
+      for (const Case& c : cases) runs.push_back(c.dos);
+      const std::vector<DosResult> results = testing_freedos::runUnderFreeDos(runs, kernel);
+      for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].dos.name);
+        const DosResult& r = results[i];
+        EXPECT_EQ(r.status, cases[i].status) << r.err;
+        EXPECT_NE(testing_run::unwrapped(r.err).find(cases[i].err), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");  // refused before the checklist
+        EXPECT_TRUE(r.files == cases[i].dos.files);
+      }
+    }
   }
 }
 

@@ -196,6 +196,51 @@ std::uint16_t freeSpace(std::uint32_t& clusterBytes, std::uint32_t& freeClusters
   return 0;
 }
 
+void rootDirectory(std::uint16_t& capacity, std::uint16_t& used) {
+  capacity = 0;
+  used = 0;
+  // The current directory, without the drive and the leading backslash
+  // (function 47h): empty at the root.
+  char current[64];
+  Registers where = with(0x4700);
+  where.si = offsetOf(current);
+  if (call(where) != 0 || current[0] != '\0') return;
+  // The drive parameter block, at DS:BX: the drive (0 is A:) at 0, the
+  // bytes per sector at 2, the root directory's entries at 9. DOSBox hands
+  // out a block of nothing but zeros.
+  Registers drive = with(0x1900);
+  call(drive);
+  std::uint16_t ax = 0x3200, dx = 0, bx = 0, sector = 0, entries = 0;
+  asm volatile(
+      "pushw %%ds\n\t"
+      "int $0x21\n\t"
+      "movb (%%bx), %%dh\n\t"
+      "movw 2(%%bx), %%cx\n\t"
+      "movw 9(%%bx), %%di\n\t"
+      "popw %%ds"
+      : "+a"(ax), "+d"(dx), "+b"(bx), "=c"(sector), "=D"(entries)
+      :
+      : "cc", "memory");
+  if ((ax & 0xFF) != 0 || (dx >> 8) != (drive.ax & 0xFF) || sector < 128 || sector > 4096 ||
+      (sector & (sector - 1)) != 0) {
+    return;
+  }
+  capacity = entries;
+  // Every entry but deleted ones: files, directories and the volume label.
+  static std::uint8_t area[43];
+  Registers dta = with(0x1A00, 0, 0, offsetOf(area));
+  call(dta);
+  static const char all[] = "*.*";
+  Registers r = with(0x4E00, 0, kHidden | kSystem | kDirectory | kReadOnly | kArchive,
+                     offsetOf(all));
+  for (std::uint16_t error = call(r); error == 0; error = call(r)) {
+    ++used;
+    r = with(0x4F00);
+  }
+  Registers label = with(0x4E00, 0, kVolumeLabel, offsetOf(all));
+  if (call(label) == 0 && (area[0x15] & kVolumeLabel) != 0) ++used;
+}
+
 namespace {
 
 // INT 10h with AX in, AX out; the BIOS may change BP, SI and DI.

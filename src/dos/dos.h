@@ -104,6 +104,12 @@ std::uint16_t find(const char* name, std::uint16_t& attributes, std::uint32_t& s
 // `clusterBytes`.
 std::uint16_t freeSpace(std::uint32_t& clusterBytes, std::uint32_t& freeClusters);
 
+// Where the current directory is the root of a FAT drive, the most entries
+// its root directory holds (the drive parameter block's, function 32h) and
+// how many it holds now; `capacity` is 0 elsewhere, or where DOS does not
+// tell it or tells figures that cannot be a real drive's.
+void rootDirectory(std::uint16_t& capacity, std::uint16_t& used);
+
 // The video BIOS (INT 10h): the current mode, setting a mode, and the
 // screen's size as the BIOS keeps it in its data area (0040:004Ah columns,
 // 0040:0084h rows less one).

@@ -86,6 +86,22 @@ DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& s
     words[besideWords.size()] = '\0';
     return fail(core::kSetFileName, words);
   }
+  // A root directory has a fixed number of entries, and the new file
+  // takes one until it has 123.SET's name.
+  std::uint16_t capacity = 0, used = 0;
+  dos::rootDirectory(capacity, used);
+  if (capacity != 0 && used >= capacity) {
+    besideWords.clear();
+    besideWords.put("the root directory is full: it holds ");
+    besideWords.number(used);
+    besideWords.put(" entries of ");
+    besideWords.number(capacity);
+    besideWords.put(
+        ", and the new file, 123SET.NEW, needs one more; delete a file from it, or move "
+        "LOTUS 123 into a subdirectory, then run TRELVAN again");
+    words[besideWords.size()] = '\0';
+    return fail(core::kSetFileName, words);
+  }
   return room(size);
 }
 
@@ -133,6 +149,18 @@ DosFailure storeDosSetFile(DosSetFile& file, std::uint8_t* image, bool& converte
           dos::createNew(core::kNewFileName, file.attributes & kKept, file.newHandle);
       e != 0) {
     if (e == dos::kFileExists) return leftovers(true);
+    // What DOS says of a directory without a free entry differs from one
+    // DOS to the next ("file not found", "too many open files", "access
+    // denied"), and is never the reason.
+    if (e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kTooManyOpenFiles ||
+        e == dos::kAccessDenied || e == dos::kCannotMakeEntry) {
+      return unchanged(core::kNewFileName,
+                       "cannot create the new file: the directory is likely full (a root "
+                       "directory holds a fixed number of entries), or write-protected; delete "
+                       "a file from it, or move LOTUS 123 into a subdirectory, then run TRELVAN "
+                       "again",
+                       0);
+    }
     return unchanged(core::kNewFileName, "cannot create the new file", e);
   }
   file.newOpen = true;
