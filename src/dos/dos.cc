@@ -60,6 +60,21 @@ std::uint8_t readKeyQuietly() {
   return static_cast<std::uint8_t>(r.ax & 0xFF);
 }
 
+bool takeBreakFlag() {
+  std::uint8_t flag;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw $0x40, %%ax\n\t"
+      "movw %%ax, %%es\n\t"
+      "movb %%es:0x71, %%al\n\t"
+      "andb $0x7F, %%es:0x71\n\t"
+      "popw %%es"
+      : "=&a"(flag)
+      :
+      : "cc", "memory");
+  return (flag & 0x80) != 0;
+}
+
 void showCharacter(char c) {
   Registers r = with(0x0200, 0, 0, static_cast<std::uint8_t>(c));
   call(r);

@@ -54,6 +54,11 @@ void showText(const char* dollarTerminated);
 // or Ctrl-Break here runs the break handler where DOS checks for them.
 std::uint8_t readKeyQuietly();
 
+// Takes the BIOS's Ctrl-Break flag (bit 7 of 0040:0071): true when it was
+// set, and it is clear again. A BIOS sets it at Ctrl-Break, and leaves the
+// key 0000h, which a DOS that is not told of the break hands over as 00h.
+bool takeBreakFlag();
+
 // Shows one character on standard output (function 02h).
 void showCharacter(char c);
 

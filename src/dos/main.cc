@@ -253,7 +253,7 @@ int parseSwitches(Switches& s) {
 // any other), echoed as it is, as the host program echoes a pipe's; where
 // the file has ended there is none. At the keyboard a key without a
 // character (00h or E0h, then its scan code) is one key, and Ctrl-C, which
-// DOS hands over as 03h, stops the dialogue.
+// DOS hands over as 03h, and Ctrl-Break stop the dialogue.
 core::Input readKey(dos::Input from, std::uint8_t& key) {
   if (from != dos::Input::Console) {
     std::uint16_t got = 0;
@@ -266,6 +266,9 @@ core::Input readKey(dos::Input from, std::uint8_t& key) {
   }
   key = dos::readKeyQuietly();
   if (key == 0x03) return core::Input::Break;
+  // Ctrl-Break where DOS was not told of it (DOSBox): the key 0000h, whose
+  // second byte is no key of the user's.
+  if (key == 0x00 && dos::takeBreakFlag()) return core::Input::Break;
   if (key == 0x00 || key == 0xE0) {
     dos::readKeyQuietly();
     return core::Input::KeyWithoutCharacter;
@@ -280,6 +283,8 @@ core::Input readKey(dos::Input from, std::uint8_t& key) {
 int askScreenFormat() {
   core::Dialogue dialogue;
   const dos::Input from = dos::input();
+  // A Ctrl-Break from before TRELVAN started is not one at its prompts.
+  dos::takeBreakFlag();
   while (const char* text = core::promptOf(dialogue)) {
     dos::showText(text);
     afterKey = false;
