@@ -113,13 +113,24 @@ async function download() {
 
 // The host's --check without its verdict line, which the page shows apart,
 // and that line.
+function verdictAt(lines) {
+  const start = lines.findIndex((line, i) => i > 0 && line.startsWith("123.SET: "));
+  let end = start + 1;
+  while (end < lines.length && lines[end].startsWith("  ")) end++;
+  return [start, end];
+}
 function placesOf(check) {
   const lines = check.split("\n");
-  lines.splice(12, 1);
+  const [start, end] = verdictAt(lines);
+  lines.splice(start, end - start);
   return lines.join("\n");
 }
+// The verdict on one line, as the page shows it; the host wraps it to fit
+// a screen.
 function verdictOf(check) {
-  return check.split("\n")[12];
+  const lines = check.split("\n");
+  const [start, end] = verdictAt(lines);
+  return lines.slice(start, end).join("\n").replace(/\n  /g, " ");
 }
 
 // The host's message as the page words it: without "trelvan: ", and with
@@ -127,6 +138,7 @@ function verdictOf(check) {
 function hostWords(err) {
   return err
     .trim()
+    .replace(/\n  /g, " ")
     .replace(/^trelvan: /, "")
     .replace("run 'trelvan --undo' first", 'turn it back with "Turn back to 80 columns" first');
 }
