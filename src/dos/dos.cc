@@ -246,8 +246,8 @@ void rootDirectory(std::uint16_t& capacity, std::uint16_t& used) {
   Registers dta = with(0x1A00, 0, 0, offsetOf(area));
   call(dta);
   static const char all[] = "*.*";
-  Registers r = with(0x4E00, 0, kHidden | kSystem | kDirectory | kReadOnly | kArchive,
-                     offsetOf(all));
+  Registers r =
+      with(0x4E00, 0, kHidden | kSystem | kDirectory | kReadOnly | kArchive, offsetOf(all));
   for (std::uint16_t error = call(r); error == 0; error = call(r)) {
     ++used;
     r = with(0x4F00);

@@ -113,8 +113,8 @@ class SetFile {
   std::string shown_;
   std::string directory_;  // as given, where the leftovers of a run are looked for
   core::Beside beside_;    // what is there besides 123.SET
-  std::string path_;  // the file that holds the bytes (links followed)
-  std::string home_;  // the directory that holds `path_`
+  std::string path_;       // the file that holds the bytes (links followed)
+  std::string home_;       // the directory that holds `path_`
   std::string lockPath_;
   std::string lockShown_;
   platform::FileInfo info_;
