@@ -169,13 +169,14 @@ TEST(Dos, DialogueAndConversionMatchTheHostProgram) {
 
 // Keys typed into the BIOS keyboard buffer reach TRELVAN through DOS's
 // console, as a person's do: a key without a character is one key, and
-// Ctrl-C, which DOSBox hands over as 03h, stops it.
+// Ctrl-C, which DOSBox hands over as 03h, and Ctrl-Break stop it.
 TEST(Dos, KeysFromTheKeyboard) {
   SKIP_WITHOUT_DOS();
   struct Case {
     const char* typed;  // scan code and character of each key
     int format;         // what 123.SET is converted to; 0: left as it was
     int menus;          // how often the menu is shown
+    bool biosBreak = false;
   };
   const Case cases[] = {
       {"1C0D,0433", 3, 1},
@@ -186,11 +187,20 @@ TEST(Dos, KeysFromTheKeyboard) {
       // Ctrl-C at the checklist and at the menu.
       {"2E03", 0, 0},
       {"1C0D,2E03", 0, 1},
+      // With a BIOS that leaves a Ctrl-Break as the key 0000h and its break
+      // flag, where DOS is not told: other keys without a character are
+      // still one key each, and a Ctrl-Break at the menu stops the
+      // dialogue, no second byte read for it, which would eat the "2".
+      // (Last: the "2" stays in the BIOS's buffer. DOSBox drops a 0000h
+      // that is the first key of a program.)
+      {"1C0D,3B00,0433", 3, 2, true},
+      {"1C0D,0000,0432", 0, 1, true},
   };
   std::vector<DosCase> runs;
   for (const Case& c : cases) {
     runs.push_back(onC({{"123.SET", sampleFile()}}, ""));
     runs.back().typed = c.typed;
+    runs.back().biosBreak = c.biosBreak;
     runs.back().name = caseName(runs.size());
   }
   const std::vector<DosResult> results = runUnderDosbox(runs);

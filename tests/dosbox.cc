@@ -90,9 +90,9 @@ namespace {
 std::string captureLine(const std::string& name, const std::string& typed, const std::string& args,
                         const std::string& input, bool onScreen = false,
                         const std::string& screen = "", const std::string& program = "TRELVAN.EXE",
-                        bool lyingTail = false) {
+                        bool lyingTail = false, bool biosBreak = false) {
   const std::string r = "C:\\R\\" + name;
-  return "C:\\CAPTURE.EXE " + std::string(lyingTail ? "/L " : "") +
+  return "C:\\CAPTURE.EXE " + std::string(lyingTail ? "/L " : "") + (biosBreak ? "/B " : "") +
          (typed.empty() ? "" : "/K" + typed + " ") + (screen.empty() ? "" : "/S" + screen + " ") +
          r + ".ERR " + r + ".ST C:\\" + program + (args.empty() ? "" : " " + args) + input +
          (onScreen ? "" : " >" + r + ".OUT");
@@ -165,8 +165,8 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
     const std::string input = !k.typed.empty()   ? ""
                               : k.device.empty() ? " <C:\\K\\" + k.name + ".KEY"
                                                  : " <" + k.device;
-    batch.push_back(
-        captureLine(k.name, k.typed, k.args, input, false, k.screen, "TRELVAN.EXE", k.lyingTail));
+    batch.push_back(captureLine(k.name, k.typed, k.args, input, false, k.screen, "TRELVAN.EXE",
+                                k.lyingTail, k.biosBreak));
   }
   batch.push_back("C:");
   writeFile(c + "/RUN.BAT", dosLines(batch));

@@ -26,6 +26,9 @@ struct DosCase {
   std::string attributes;  // mattrib's flags for 123.SET there ("+h +s")
   std::string screen;      // the screen to start in: "MM" or "MM,HH" (mode, font lines)
   bool lyingTail = false;  // the command tail's length byte says 200 (CAPTURE /L)
+  // A typed key 0000h is a Ctrl-Break as a PC BIOS leaves one, its break
+  // flag set as it is read (CAPTURE /B).
+  bool biosBreak = false;
   // Under FreeDOS: the case's files in the root of its floppy, not in a
   // folder; with fullRoot, the root directory then filled to its last
   // entry with empty files.

@@ -2,7 +2,7 @@
 // CAPTURE.EXE, for the tests under DOSBox, whose shell cannot redirect
 // standard error:
 //
-//   CAPTURE [/KSSAA,SSAA...] [/SMM[,HH]] [/L] ERRFILE STATUSFILE PROGRAM [ARGUMENTS]
+//   CAPTURE [/KSSAA,SSAA...] [/SMM[,HH]] [/L] [/B] ERRFILE STATUSFILE PROGRAM [ARGUMENTS]
 //
 // runs PROGRAM (a full name) with standard error going to ERRFILE, then
 // writes to STATUSFILE its exit status ("0" to "255", or "ctrl-c" or
@@ -14,12 +14,82 @@
 // the BIOS keyboard buffer, as if they had been typed. With /S, it first
 // sets video mode MM, then loads the ROM's font of HH lines (8, 14, 16).
 // With /L, the command tail it gives PROGRAM says it is 200 bytes long and
-// has 'X's after its CR, as a careless caller's might.
+// has 'X's after its CR, as a careless caller's might. With /B, a key
+// 0000h (/K0000) is a Ctrl-Break as a PC BIOS leaves one: when it is read,
+// the BIOS's break flag is set too; DOS is not told. DOSBox 0.74 makes
+// nothing of Ctrl-Break, so this is how a test meets one there.
 #include <cstdint>
 
 #include "dos/dos.h"
 
+// With /B, INT 16h's handler: the BIOS's own, after which a key 0000h
+// read (functions 00h and 10h) sets the BIOS's break flag, as a PC BIOS
+// does at Ctrl-Break when it stores that key. Real-mode code of its own,
+// so .code16 for the far call and return.
+asm(".text\n"
+    ".code16\n"
+    "captureKeyboard:\n"
+    "  movb %ah, %cs:captureFunction\n"
+    "  pushf\n"
+    "  lcall *%cs:captureOldKeyboard\n"
+    "  pushf\n"
+    "  testw %ax, %ax\n"
+    "  jnz 1f\n"
+    "  testb $0xEF, %cs:captureFunction\n"
+    "  jnz 1f\n"
+    "  pushw %ds\n"
+    "  pushw %ax\n"
+    "  movw $0x40, %ax\n"
+    "  movw %ax, %ds\n"
+    "  orb $0x80, 0x71\n"
+    "  popw %ax\n"
+    "  popw %ds\n"
+    "1:\n"
+    "  popf\n"
+    "  lret $2\n"
+    "captureFunction:\n"
+    "  .byte 0\n"
+    "  .globl captureOldKeyboard\n"
+    "captureOldKeyboard:\n"
+    "  .word 0, 0\n"
+    ".code16gcc\n");
+extern "C" char captureKeyboard[];
+
 namespace {
+
+// Points INT 16h at captureKeyboard, keeping the BIOS's handler for it.
+void hookKeyboard() {
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw $0x3516, %%ax\n\t"
+      "int $0x21\n\t"
+      "movw %%bx, %%cs:captureOldKeyboard\n\t"
+      "movw %%es, %%cs:captureOldKeyboard+2\n\t"
+      "popw %%es\n\t"
+      "pushw %%ds\n\t"
+      "pushw %%cs\n\t"
+      "popw %%ds\n\t"
+      "movw $0x2516, %%ax\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      :
+      : "d"(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(captureKeyboard)))
+      : "eax", "ebx", "cc", "memory");
+}
+
+// Gives INT 16h back to the BIOS's handler.
+void unhookKeyboard() {
+  asm volatile(
+      "pushw %%ds\n\t"
+      "movw %%cs:captureOldKeyboard, %%dx\n\t"
+      "movw %%cs:captureOldKeyboard+2, %%ds\n\t"
+      "movw $0x2516, %%ax\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      :
+      :
+      : "eax", "edx", "cc", "memory");
+}
 
 char keys[80], screen[80], errName[80], statusName[80], program[80];
 char tail[130];
@@ -99,8 +169,14 @@ extern "C" int dosMain() {
   std::uint8_t at = word(line, 0, length, errName);
   // The options, each taken from the front.
   bool lie = false;
+  bool noBreak = false;
   for (;;) {
     const char option = errName[0] == '/' ? errName[1] : '\0';
+    if (option == 'B' || option == 'b') {
+      noBreak = true;
+      at = word(line, at, length, errName);
+      continue;
+    }
     if (option == 'L' || option == 'l') {
       lie = true;
       at = word(line, at, length, errName);
@@ -139,8 +215,11 @@ extern "C" int dosMain() {
   char before[11], after[11];
   screenText(before);
   typeKeys(keys);
+  if (noBreak) hookKeyboard();
   std::uint8_t status = 0, how = 0;
-  if (dos::execute(program, tail, status, how) != 0) {
+  const std::uint16_t ran = dos::execute(program, tail, status, how);
+  if (noBreak) unhookKeyboard();
+  if (ran != 0) {
     writeText(statusFile, "not run");
     return 253;
   }
