@@ -107,7 +107,7 @@ check "the DOS manual is plain ASCII" bash -c "! LC_ALL=C grep -q '[^[:print:][:
 check "the DOS manual fits 79 columns" bash -c "! tr -d '\r' <'$manual' | awk 'length > 79' | grep -q ."
 check "the DOS manual names the version" grep -q "Version $version" "$manual"
 check "the DOS manual names the page as it ships" grep -q "trelvan-$version.html" "$manual"
-check "TRELVAN.EXE is at most 32 KB" test "$(stat -c %s "$tmp/dos/BIN/TRELVAN.EXE")" -le 32768
+check "TRELVAN.EXE is at most 30 KB" test "$(stat -c %s "$tmp/dos/BIN/TRELVAN.EXE")" -le 30720
 
 # The page and the package.
 check "the page is one self-contained file" grep -q "default-src 'none'" "$dist/$top.html"

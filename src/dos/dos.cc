@@ -105,7 +105,7 @@ void catchBreak() {
 
 // Read by the break handler.
 extern "C" volatile std::uint8_t trelvanCancellable;
-volatile std::uint8_t trelvanCancellable = 0;
+[[gnu::used, gnu::externally_visible]] volatile std::uint8_t trelvanCancellable = 0;
 
 void setCancellable(bool cancellable) {
   trelvanCancellable = cancellable ? 1 : 0;
@@ -348,7 +348,7 @@ std::uint16_t duplicateTo(Handle from, Handle to) {
 // Where execute keeps the stack pointer: DOS may change every register but
 // CS and IP while the child runs.
 extern "C" std::uint32_t trelvanSavedStack;
-std::uint32_t trelvanSavedStack;
+[[gnu::used]] std::uint32_t trelvanSavedStack;
 
 namespace dos {
 

@@ -421,7 +421,8 @@ int run() {
 
 }  // namespace
 
-extern "C" int dosMain() {
+// Called by the start-up code alone.
+extern "C" [[gnu::used, gnu::externally_visible]] int dosMain() {
   const int status = run();
   output().flush();
   return status;

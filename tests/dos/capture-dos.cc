@@ -163,7 +163,8 @@ void setScreen(const char* named) {
 
 }  // namespace
 
-extern "C" int dosMain() {
+// Called by the start-up code alone.
+extern "C" [[gnu::used, gnu::externally_visible]] int dosMain() {
   std::uint8_t length = 0;
   const char* line = dos::commandTail(length);
   std::uint8_t at = word(line, 0, length, errName);

@@ -67,7 +67,8 @@ bool keyWaiting() {
 
 }  // namespace
 
-extern "C" int dosMain() {
+// Called by the start-up code alone.
+extern "C" [[gnu::used, gnu::externally_visible]] int dosMain() {
   dos::Handle handle = 0;
   std::uint16_t got = 0;
   if (dos::open("123.SET", false, handle) != 0) return 1;
