@@ -53,6 +53,8 @@ TEST(Report, WrapsAtSpacesAndIndentsWhatFollows) {
       // A word longer than a line is cut where the line ends.
       {"abcdefghij k", 4, "abcd\n  ef\n  gh\n  ij\n  k\n"},
       {"exactly ten", 11, "exactly ten\n"},
+      // An indent as wide as the line leaves room for a character.
+      {"ab cd", 2, "ab\n c\n d\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

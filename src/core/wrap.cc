@@ -6,8 +6,12 @@ namespace core {
 Wrapper::Wrapper(Sink& out, std::size_t width, std::size_t indent)
     : Sink(buffer_, sizeof buffer_, take, this),
       out_(out),
-      width_(width < kLineWidth ? width : kLineWidth),
-      indent_(indent) {}
+      width_(width == 0           ? 1
+             : width < kLineWidth ? width
+                                  : kLineWidth),
+      indent_(0) {
+  setIndent(indent);
+}
 
 Wrapper::~Wrapper() {
   end();
@@ -15,7 +19,8 @@ Wrapper::~Wrapper() {
 
 void Wrapper::setIndent(std::size_t indent) {
   flush();
-  indent_ = indent;
+  // A line keeps room for a character after its indent.
+  indent_ = indent < width_ ? indent : width_ - 1;
 }
 
 void Wrapper::take(void* self, const char* data, std::size_t length) {

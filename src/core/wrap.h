@@ -14,9 +14,9 @@ namespace core {
 // exactly 80 would wrap by itself.
 inline constexpr std::size_t kLineWidth = 79;
 
-// A Sink whose lines come out on `out` at most `width` (up to kLineWidth)
+// A Sink whose lines come out on `out` at most `width` (1 to kLineWidth)
 // characters long, broken at spaces; the later lines of each are indented
-// by `indent` spaces. A word longer than a line is broken where the line
+// by `indent` spaces (at most width - 1). A word longer than a line is broken where the line
 // ends. What follows the last "\n" comes out at end() or when it goes,
 // without an end of line. Text that carries escape sequences does not
 // belong here: they would be counted as columns.

@@ -57,8 +57,9 @@ core::Entry entryAt(const std::string& path) {
 // Leftover with the words the core gives, about the file they name.
 Failure leftover(const core::Beside& beside, const std::string& directory, const std::string& shown,
                  const std::string& olderLock) {
-  core::TextBuffer<400> words;
-  const core::About about = core::leftoverRefusal(words, beside, "trelvan");
+  // Only what they are about; describe() puts the words.
+  core::Sink none(nullptr, 0);
+  const core::About about = core::leftoverRefusal(none, beside, "trelvan");
   if (about == core::About::None) return {};
   const std::string path = about == core::About::Set ? shown
                            : about == core::About::OlderLock
