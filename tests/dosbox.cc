@@ -126,21 +126,29 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
     if (k.onFloppy) {
       if (!floppy) shell("mformat -C -f 1440 -i '" + image + "' ::");
       floppy = true;
-      shell("mmd -i '" + image + "' ::" + k.name);
+      const std::string folder = k.inRoot ? "" : k.name;
+      if (!k.inRoot) shell("mmd -i '" + image + "' ::" + folder);
       for (const auto& [name, bytes] : k.files) {
         if (name.ends_with('/')) {
-          shell("mmd -i '" + image + "' ::" + k.name + "/" + name.substr(0, name.size() - 1));
+          shell("mmd -i '" + image + "' ::" + folder + "/" + name.substr(0, name.size() - 1));
           continue;
         }
         const std::string staged = root / "staged";
         writeFile(staged, bytes);
-        shell("mcopy -i '" + image + "' '" + staged + "' ::" + k.name + "/" + name);
+        shell("mcopy -i '" + image + "' '" + staged + "' ::" + folder + "/" + name);
         if (k.readOnly && name == "123.SET") {
-          shell("mattrib -i '" + image + "' +r ::" + k.name + "/" + name);
+          shell("mattrib -i '" + image + "' +r ::" + folder + "/" + name);
         }
         if (!k.attributes.empty() && name == "123.SET") {
-          shell("mattrib -i '" + image + "' " + k.attributes + " ::" + k.name + "/" + name);
+          shell("mattrib -i '" + image + "' " + k.attributes + " ::" + folder + "/" + name);
         }
+      }
+      if (k.fullRoot) {
+        // More empty files than the root holds: mcopy stops at its last entry.
+        const std::string many = root / "many";
+        shell("mkdir -p '" + many + "' && cd '" + many +
+              "' && for i in $(seq 1000 1300); do : > F$i; done");
+        std::system(("mcopy -i '" + image + "' '" + many + "'/F* ::/ >/dev/null 2>&1").c_str());
       }
       if (!k.fillFloppy.empty()) {
         // What is left on the image: a file takes all but a few clusters.
@@ -161,7 +169,7 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
       }
     }
     batch.push_back(k.onFloppy ? "A:" : "C:");
-    batch.push_back("CD \\" + k.name);
+    batch.push_back("CD \\" + (k.inRoot ? "" : k.name));
     const std::string input = !k.typed.empty()   ? ""
                               : k.device.empty() ? " <C:\\K\\" + k.name + ".KEY"
                                                  : " <" + k.device;
@@ -185,13 +193,23 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
     DosResult result;
     readResult(c, k.name, result);
     if (k.onFloppy) {
-      std::string shown = output("mattrib -i '" + image + "' ::" + k.name + "/123.SET");
+      const std::string folder = k.inRoot ? "" : k.name;
+      std::string shown = output("mattrib -i '" + image + "' ::" + folder + "/123.SET");
       shown = shown.substr(0, shown.find("::"));
       for (const char ch : shown) {
         if (ch != ' ') result.attributes += ch;
       }
       const std::string out = root / ("from-" + k.name);
-      shell("mcopy -s -n -i '" + image + "' ::" + k.name + " '" + out + "'");
+      if (k.inRoot) {
+        // Only the case's files, and what TRELVAN makes.
+        mkdir(out.c_str(), 0755);
+        for (const char* name : {"123.SET", "123SET.NEW", "123SET.OLD"}) {
+          std::system(("mcopy -n -i '" + image + "' ::/" + name + " '" + out + "/' >/dev/null 2>&1")
+                          .c_str());
+        }
+      } else {
+        shell("mcopy -s -n -i '" + image + "' ::" + folder + " '" + out + "'");
+      }
       readFolder(out, result);
       result.files.erase("FILL.BIN");
     } else {

@@ -29,9 +29,10 @@ struct DosCase {
   // A typed key 0000h is a Ctrl-Break as a PC BIOS leaves one, its break
   // flag set as it is read (CAPTURE /B).
   bool biosBreak = false;
-  // Under FreeDOS: the case's files in the root of its floppy, not in a
-  // folder; with fullRoot, the root directory then filled to its last
-  // entry with empty files.
+  // On a floppy (DOSBox's with onFloppy, FreeDOS's always): the case's
+  // files in its root, not in a folder; with fullRoot, the root directory
+  // then filled to its last entry with empty files (in a session of its
+  // own under DOSBox, whose cases share one floppy).
   bool inRoot = false;
   bool fullRoot = false;
 };
