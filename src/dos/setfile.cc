@@ -32,18 +32,18 @@ core::Entry entryOf(const char* name) {
 }
 
 // The words of a refusal that the core puts, which outlive the call.
-char words[300];
-core::Sink besideWords(words, sizeof words - 1);
+char reasonText[300];
+core::Sink reasonSink(reasonText, sizeof reasonText - 1);
 
 // What is left beside 123.SET, or in the way of the new file.
 DosFailure leftovers(bool setExists) {
-  besideWords.clear();
+  reasonSink.clear();
   const core::Beside beside{setExists, entryOf(core::kNewFileName), entryOf(core::kOldFileName),
                             false};
-  const core::About about = core::leftoverRefusal(besideWords, beside, "TRELVAN");
+  const core::About about = core::leftoverRefusal(reasonSink, beside, "TRELVAN");
   if (about == core::About::None) return {};
-  words[besideWords.size()] = '\0';
-  return fail(core::nameOf(about), words);
+  reasonText[reasonSink.size()] = '\0';
+  return fail(core::nameOf(about), reasonText);
 }
 
 // The new file takes whole clusters, and the old one stays until it is
@@ -78,29 +78,29 @@ DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& s
   }
   if (intent == DosIntent::Read) return {};
   if ((attributes & dos::kReadOnly) != 0) {
-    besideWords.clear();
-    core::readOnly(besideWords, intent == DosIntent::Undo);
-    besideWords.put(
+    reasonSink.clear();
+    core::readOnly(reasonSink, intent == DosIntent::Undo);
+    reasonSink.put(
         "; ATTRIB -R 123.SET allows the change (in DOSBox, which has no ATTRIB, make the file "
         "writable on the host)");
-    words[besideWords.size()] = '\0';
-    return fail(core::kSetFileName, words);
+    reasonText[reasonSink.size()] = '\0';
+    return fail(core::kSetFileName, reasonText);
   }
   // A root directory has a fixed number of entries, and the new file
   // takes one until it has 123.SET's name.
   std::uint16_t capacity = 0, used = 0;
   dos::rootDirectory(capacity, used);
   if (capacity != 0 && used >= capacity) {
-    besideWords.clear();
-    besideWords.put("the root directory is full: it holds ");
-    besideWords.number(used);
-    besideWords.put(" entries of ");
-    besideWords.number(capacity);
-    besideWords.put(
+    reasonSink.clear();
+    reasonSink.put("the root directory is full: it holds ");
+    reasonSink.number(used);
+    reasonSink.put(" entries of ");
+    reasonSink.number(capacity);
+    reasonSink.put(
         ", and the new file, 123SET.NEW, needs one more; delete a file from it, or move "
         "LOTUS 123 into a subdirectory, then run TRELVAN again");
-    words[besideWords.size()] = '\0';
-    return fail(core::kSetFileName, words);
+    reasonText[reasonSink.size()] = '\0';
+    return fail(core::kSetFileName, reasonText);
   }
   return room(size);
 }
