@@ -9,11 +9,21 @@ namespace {
 void (*leaveHook)() = nullptr;
 int holds = 0;
 
+// Ends the process at once, with the status of a Ctrl-C. Not ExitProcess:
+// that stops the other threads wherever they are and then runs the DLLs'
+// detach code, which can wait for good on a lock the stopped main thread
+// held (seen under Wine, with the main thread in the console's read).
+// Every output has been written by then; nothing is buffered.
+[[noreturn]] void endWithControlC() {
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
 // Ctrl-C and Ctrl-Break while the console is in key mode.
 BOOL WINAPI onBreak(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   if (leaveHook != nullptr) leaveHook();
-  ExitProcess(STATUS_CONTROL_C_EXIT);
+  endWithControlC();
 }
 
 }  // namespace
@@ -40,7 +50,7 @@ void releaseTermination() {
 
 void endByInterrupt() {
   if (leaveHook != nullptr) leaveHook();
-  ExitProcess(STATUS_CONTROL_C_EXIT);
+  endWithControlC();
 }
 
 void endIfPipeClosed() {}
