@@ -106,6 +106,22 @@ void readResult(const std::string& c, const std::string& name, DosResult& result
 
 }  // namespace
 
+void fillRootDirectory(const std::string& image, const std::string& scratch) {
+  // More empty files than the root holds: mcopy stops at its last entry.
+  const std::string many = scratch + "/many";
+  shell("mkdir -p '" + many + "' && cd '" + many +
+        "' && for i in $(seq 1000 1300); do : > F$i; done");
+  std::system(("mcopy -i '" + image + "' '" + many + "'/F* ::/ >/dev/null 2>&1").c_str());
+}
+
+void fillDisk(const std::string& image, const std::string& path, const std::string& leave,
+              const std::string& scratch) {
+  const std::string fill = scratch + "/fill";
+  shell("set -e; free=$(mdir -i '" + image +
+        "' :: | awk '/bytes free/ {gsub(/[^0-9]/, \"\"); print}'); head -c $((free - " + leave +
+        ")) /dev/zero > '" + fill + "'; mcopy -i '" + image + "' '" + fill + "' ::" + path);
+}
+
 std::string dosBuild() {
   const char* dir = std::getenv("TRELVAN_DOS_BUILD");
   return dir != nullptr ? dir : "";
@@ -143,19 +159,10 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
           shell("mattrib -i '" + image + "' " + k.attributes + " ::" + folder + "/" + name);
         }
       }
-      if (k.fullRoot) {
-        // More empty files than the root holds: mcopy stops at its last entry.
-        const std::string many = root / "many";
-        shell("mkdir -p '" + many + "' && cd '" + many +
-              "' && for i in $(seq 1000 1300); do : > F$i; done");
-        std::system(("mcopy -i '" + image + "' '" + many + "'/F* ::/ >/dev/null 2>&1").c_str());
-      }
+      if (k.fullRoot) fillRootDirectory(image, root.path());
+      // What is left on the image: a file takes all but a few clusters.
       if (!k.fillFloppy.empty()) {
-        // What is left on the image: a file takes all but a few clusters.
-        shell("set -e; free=$(mdir -i '" + image +
-              "' :: | awk '/bytes free/ {gsub(/[^0-9]/, \"\"); print}'); head -c $((free - " +
-              k.fillFloppy + ")) /dev/zero > '" + root / "fill" + "'; mcopy -i '" + image + "' '" +
-              root / "fill" + "' ::" + k.name + "/FILL.BIN");
+        fillDisk(image, (k.inRoot ? "" : folder + "/") + "FILL.BIN", k.fillFloppy, root.path());
       }
     } else {
       const std::string dir = c + "/" + k.name;

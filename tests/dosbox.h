@@ -58,6 +58,13 @@ struct DosMachine {
 // after the run and before it, each " MM RRR HH".
 void readStatusText(const std::string& text, DosResult& result);
 
+// On the FAT image `image` (with mtools): fills its root directory to the
+// last entry with empty files, or puts a file at `path` (mtools' ::PATH)
+// that leaves `leave` bytes free. `scratch` is a folder for the files.
+void fillRootDirectory(const std::string& image, const std::string& scratch);
+void fillDisk(const std::string& image, const std::string& path, const std::string& leave,
+              const std::string& scratch);
+
 // The folder of the DOS build (TRELVAN.EXE, CAPTURE.EXE), from
 // TRELVAN_DOS_BUILD; empty when the DOS program is not under test.
 std::string dosBuild();

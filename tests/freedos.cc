@@ -294,19 +294,9 @@ std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel
   writeFile(root / "RUN.BAT", batch);
   shell("mcopy -i " + quoted(disk) + " " + quoted(root / "RUN.BAT") + " ::/");
   for (const DosCase& k : cases) {
-    if (k.fullRoot) {
-      // More empty files than the root holds: mcopy stops at its last entry.
-      const std::string many = root / "many";
-      shell("mkdir -p " + quoted(many) + " && cd " + quoted(many) +
-            " && for i in $(seq 1000 1300); do : > F$i; done");
-      std::system(
-          ("mcopy -i " + quoted(disk) + " " + quoted(many) + "/F* ::/ >/dev/null 2>&1").c_str());
-    }
+    if (k.fullRoot) testing_dosbox::fillRootDirectory(disk, root.path());
     if (!k.fillFloppy.empty()) {
-      shell("set -e; free=$(mdir -i " + quoted(disk) +
-            " ::/ | awk '/bytes free/ {gsub(/[^0-9]/, \"\"); print}'); head -c $((free - " +
-            k.fillFloppy + ")) /dev/zero > " + quoted(root / "fill") + "; mcopy -i " +
-            quoted(disk) + " " + quoted(root / "fill") + " ::K/FILL.BIN");
+      testing_dosbox::fillDisk(disk, "K/FILL.BIN", k.fillFloppy, root.path());
     }
   }
 

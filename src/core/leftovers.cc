@@ -76,22 +76,25 @@ About leftoverRefusal(Sink& out, const Beside& b, const char* program) {
     again(out, program);
     return About::Old;
   }
-  if (fresh || b.olderLock) {
-    out.put(b.olderLock && !fresh ? "lock file of an older trelvan: " : "lock file: ");
-    out.put(
-        "another conversion is running, or one was stopped before it finished and left "
-        "123.SET as it was; if none is running, delete ");
-    out.put(b.olderLock && !fresh ? "it" : kNewFileName);
-    out.put(" and ");
-    again(out, program);
-    return fresh ? About::Fresh : About::OlderLock;
-  }
-  return About::None;
+  if (!fresh && !b.olderLock) return About::None;
+  // 123SET.NEW, or else an older trelvan's lock.
+  out.put(fresh ? "lock file: " : "lock file of an older trelvan: ");
+  out.put(
+      "another conversion is running, or one was stopped before it finished and left "
+      "123.SET as it was; if none is running, delete ");
+  out.put(fresh ? kNewFileName : "it");
+  out.put(" and ");
+  again(out, program);
+  return fresh ? About::Fresh : About::OlderLock;
+}
+
+void cannotChange(Sink& out, bool undo) {
+  out.put(undo ? "so it cannot be turned back" : "so it cannot be converted");
 }
 
 void readOnly(Sink& out, bool undo) {
-  out.put("read-only, so it cannot be ");
-  out.put(undo ? "turned back" : "converted");
+  out.put("read-only, ");
+  cannotChange(out, undo);
 }
 
 }  // namespace core

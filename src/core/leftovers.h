@@ -33,6 +33,10 @@ const char* nameOf(About about);
 // "run ... again" gives.
 About leftoverRefusal(Sink& reason, const Beside& beside, const char* program);
 
+// Why a file that cannot be written is not changed: "so it cannot be
+// converted", or "... turned back" (`undo`).
+void cannotChange(Sink& reason, bool undo);
+
 // The reason of a refusal to change a read-only 123.SET: "read-only, so it
 // cannot be converted" or "... turned back".
 void readOnly(Sink& reason, bool undo);

@@ -9,6 +9,9 @@ namespace {
 // The column where a place's state starts in the reports.
 constexpr std::size_t kStateColumn = 33;
 
+// What a file with converted places of more than one kind holds.
+constexpr char kMixed[] = "mixed: converted places beside 80-column ones, or of several formats";
+
 using patch::kNotFound;
 using patch::kSlotCount;
 
@@ -288,7 +291,7 @@ void verdictLine(Sink& out, const char* shown, const CheckFacts& facts) {
         }
         break;
       case patch::Verdict::Mixed:
-        out.put("mixed: converted places beside 80-column ones, or of several formats");
+        out.put(kMixed);
         break;
       case patch::Verdict::NoDrivers:
         out.put("no 80-column IBM Enhanced drivers found");
@@ -336,7 +339,8 @@ void nothingToConvert(Sink& out, bool empty, const patch::Assessment& a, const c
     return;
   }
   if (a.anyConverted) {
-    out.put("mixed: converted places beside 80-column ones, or of several formats; ");
+    out.put(kMixed);
+    out.put("; ");
     out.put(undoAdvice);
     return;
   }

@@ -185,12 +185,21 @@ std::uint16_t remove(const char* name) {
   return call(r);
 }
 
-std::uint16_t find(const char* name, std::uint16_t& attributes, std::uint32_t& size) {
-  // The search's results go to a transfer area of our own, not the PSP's,
-  // which holds the command line.
+namespace {
+
+// Where a search (functions 4Eh and 4Fh) puts what it found: a transfer
+// area of our own, not the PSP's, which holds the command line. Returns it.
+std::uint8_t* searchArea() {
   static std::uint8_t area[43];
   Registers dta = with(0x1A00, 0, 0, offsetOf(area));
   call(dta);
+  return area;
+}
+
+}  // namespace
+
+std::uint16_t find(const char* name, std::uint16_t& attributes, std::uint32_t& size) {
+  const std::uint8_t* area = searchArea();
   Registers r = with(0x4E00, 0, kHidden | kSystem | kDirectory, offsetOf(name));
   if (const std::uint16_t error = call(r); error != 0) {
     return error == kNoMoreFiles ? kFileNotFound : error;
@@ -242,9 +251,7 @@ void rootDirectory(std::uint16_t& capacity, std::uint16_t& used) {
   }
   capacity = entries;
   // Every entry but deleted ones: files, directories and the volume label.
-  static std::uint8_t area[43];
-  Registers dta = with(0x1A00, 0, 0, offsetOf(area));
-  call(dta);
+  const std::uint8_t* area = searchArea();
   static const char all[] = "*.*";
   Registers r =
       with(0x4E00, 0, kHidden | kSystem | kDirectory | kReadOnly | kArchive, offsetOf(all));

@@ -35,6 +35,12 @@ core::Entry entryOf(const char* name) {
 char reasonText[300];
 core::Sink reasonSink(reasonText, sizeof reasonText - 1);
 
+// A failure about `subject` for what reasonSink holds.
+DosFailure failWithReason(const char* subject) {
+  reasonText[reasonSink.size()] = '\0';
+  return fail(subject, reasonText);
+}
+
 // What is left beside 123.SET, or in the way of the new file.
 DosFailure leftovers(bool setExists) {
   reasonSink.clear();
@@ -42,8 +48,7 @@ DosFailure leftovers(bool setExists) {
                             false};
   const core::About about = core::leftoverRefusal(reasonSink, beside, "TRELVAN");
   if (about == core::About::None) return {};
-  reasonText[reasonSink.size()] = '\0';
-  return fail(core::nameOf(about), reasonText);
+  return failWithReason(core::nameOf(about));
 }
 
 // The new file takes whole clusters, and the old one stays until it is
@@ -83,8 +88,7 @@ DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& s
     reasonSink.put(
         "; ATTRIB -R 123.SET allows the change (in DOSBox, which has no ATTRIB, make the file "
         "writable on the host)");
-    reasonText[reasonSink.size()] = '\0';
-    return fail(core::kSetFileName, reasonText);
+    return failWithReason(core::kSetFileName);
   }
   // A root directory has a fixed number of entries, and the new file
   // takes one until it has 123.SET's name.
@@ -99,8 +103,7 @@ DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& s
     reasonSink.put(
         ", and the new file, 123SET.NEW, needs one more; delete a file from it, or move "
         "LOTUS 123 into a subdirectory, then run TRELVAN again");
-    reasonText[reasonSink.size()] = '\0';
-    return fail(core::kSetFileName, reasonText);
+    return failWithReason(core::kSetFileName);
   }
   return room(size);
 }

@@ -383,12 +383,12 @@ std::string describe(const Failure& f) {
     case Problem::NotReadable:
       return "cannot read it: " + reason;
     case Problem::ReadOnly: {
-      const std::string verb = f.undo ? "turned back" : "converted";
+      core::TextBuffer<64> words;
       if (f.error == EROFS) {
-        return "on a read-only file system, so it cannot be " + verb +
+        core::cannotChange(words, f.undo);
+        return "on a read-only file system, " + std::string(words.data(), words.size()) +
                "; mount it for writing, or copy the folder to one that is writable";
       }
-      core::TextBuffer<64> words;
       core::readOnly(words, f.undo);
       return std::string(words.data(), words.size()) + " (" + reason + "); allow the change with " +
              platform::allowWritingHint(f.path) + " and run trelvan again";
