@@ -6,8 +6,12 @@
 namespace core {
 namespace {
 
-// The column where a place's state starts in the reports.
-constexpr std::size_t kStateColumn = 33;
+// A place's label in the reports: its number, a space, its name padded.
+constexpr int kNumberWidth = 2;
+constexpr std::size_t kNameWidth = 28;
+// The characters before a place's state in --check's report: the label
+// and a space. A state's later lines start under its first.
+constexpr std::size_t kStateColumn = kNumberWidth + 1 + kNameWidth + 1;
 
 // What a file with converted places of more than one kind holds.
 constexpr char kMixed[] = "mixed: converted places beside 80-column ones, or of several formats";
@@ -23,9 +27,9 @@ void offset(Sink& out, std::int32_t position) {
 
 // " 1 screen-size record          ".
 void slotLabel(Sink& out, int slot) {
-  out.number(static_cast<unsigned long>(slot + 1), 2);
+  out.number(static_cast<unsigned long>(slot + 1), kNumberWidth);
   out.put(' ');
-  out.padded(patch::kSlots[slot].what, 28);
+  out.padded(patch::kSlots[slot].what, kNameWidth);
 }
 
 // One place's bytes before and after, the changed ones marked.

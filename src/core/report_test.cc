@@ -185,3 +185,26 @@ TEST(Report, CheckVerdicts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A place's state too long for its line goes on under where it started.
+TEST(Report, ALongStateContinuesUnderItself) {
+  core::CheckFacts facts;
+  facts.survey = patch::surveyImage(view(samples::sampleImage()));
+  patch::SlotSurvey& first = facts.survey.slot[0];
+  first.converted.at = 0x500;
+  first.converted.says = {0x5A, 30};
+  first.disagrees = true;
+  const std::string out =
+      rendered([&](core::Sink& sink) { core::checkReport(sink, "123.SET", facts); });
+  const std::string row = " 1 screen-size record           80-column form at 0x00400;";
+  const std::size_t at = out.find(row);
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::size_t next = out.find('\n', at) + 1;
+  const std::size_t state = row.find("80-column");
+  EXPECT_EQ(out.substr(next, state), std::string(state, ' ')) << out;
+  EXPECT_NE(out[next + state], ' ') << out;
+}
+
+}  // namespace
