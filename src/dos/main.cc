@@ -92,9 +92,6 @@ core::Sink& output() {
   return standardOutput;
 }
 
-// The screen is 80 columns wide; a line of exactly 80 would wrap by itself.
-constexpr std::size_t kWidth = core::kLineWidth;
-
 // A message for standard error, "TRELVAN: subject: reason: DOS's reason":
 // begin() puts its start, then the reason is put, and send() writes it on a
 // line of its own, wrapped at word boundaries to fit the screen.
@@ -123,7 +120,7 @@ using Message = core::TextBuffer<640>;
   core::Sink err(buffer, sizeof buffer, toHandle, &err);
   if (afterKey) err.put('\n');
   afterKey = false;
-  core::wrapLines(err, message.data(), message.size(), kWidth, 2);
+  core::wrapLines(err, message.data(), message.size(), core::kLineWidth, 2);
 }
 
 void complain(const char* subject, const char* reason, std::uint16_t error = 0) {

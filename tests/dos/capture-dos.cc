@@ -170,11 +170,11 @@ extern "C" [[gnu::used, gnu::externally_visible]] int dosMain() {
   std::uint8_t at = word(line, 0, length, errName);
   // The options, each taken from the front.
   bool lie = false;
-  bool noBreak = false;
+  bool biosBreak = false;
   for (;;) {
     const char option = errName[0] == '/' ? errName[1] : '\0';
     if (option == 'B' || option == 'b') {
-      noBreak = true;
+      biosBreak = true;
       at = word(line, at, length, errName);
       continue;
     }
@@ -216,10 +216,10 @@ extern "C" [[gnu::used, gnu::externally_visible]] int dosMain() {
   char before[11], after[11];
   screenText(before);
   typeKeys(keys);
-  if (noBreak) hookKeyboard();
+  if (biosBreak) hookKeyboard();
   std::uint8_t status = 0, how = 0;
   const std::uint16_t ran = dos::execute(program, tail, status, how);
-  if (noBreak) unhookKeyboard();
+  if (biosBreak) unhookKeyboard();
   if (ran != 0) {
     writeText(statusFile, "not run");
     return 253;
