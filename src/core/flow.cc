@@ -18,6 +18,11 @@ void end(const Voice& voice) {
 
 }  // namespace
 
+Intent intentOf(const Request& request) {
+  if (request.task == Task::Check || request.preview) return Intent::Read;
+  return request.task == Task::Undo ? Intent::Undo : Intent::Change;
+}
+
 Holds holdsOf(const patch::Assessment& a, bool empty) {
   if (empty) return Holds::Empty;
   switch (a.verdict) {

@@ -24,6 +24,12 @@ struct Request {
   bool preview = false;    // with Convert or Undo: show what would change; change nothing
 };
 
+// What a request will do with the file, for the checks that a program's
+// file store makes before anything is asked or opened: only a change that
+// is written needs more than reading.
+enum class Intent { Read, Change, Undo };
+Intent intentOf(const Request& request);
+
 // What the program knows of the file beyond the image.
 struct Loaded {
   bool empty = false;  // the file has no bytes at all
@@ -73,7 +79,7 @@ struct Outcome {
 };
 
 // Runs `request` over `image`: its report, preview or success-to-be on
-// `out`, every refusal and warning through `voice.say`.
+// `out`, every refusal and warning through the voice's begin and end.
 Outcome runRequest(patch::Image image, const Request& request, const Loaded& loaded,
                    const Voice& voice, Sink& out);
 

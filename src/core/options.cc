@@ -40,6 +40,23 @@ Conflict lonelyIn(unsigned switches) {
   return {0, 0};
 }
 
+bool refuseSwitches(Sink& out, unsigned switches, bool dos) {
+  const Mode mode = modeOf(switches);
+  if (mode == Mode::Help || mode == Mode::Version) return false;
+  const char* after = " do not go together";
+  Conflict c = conflictIn(switches);
+  if (c.first == 0) {
+    c = lonelyIn(switches);
+    if (c.first == 0) return false;
+    after = "";
+  }
+  switchName(out, c.first, dos);
+  out.put(after[0] == '\0' ? " needs " : " and ");
+  switchName(out, c.second, dos);
+  out.put(after);
+  return true;
+}
+
 namespace {
 
 // The digits' value in `base`, or -1 when one is not a digit of it.
@@ -79,18 +96,28 @@ int rowsFromText(const char* text, unsigned length) {
 void invalidValue(Sink& out, Switch which, const char* text, unsigned length, const char* before,
                   const char* after) {
   // What each value is, and the ends of its range.
-  const char* const words[][3] = {
-      {"format", "1", "8"}, {"mode", "14", "7F"}, {"rows", "25", "124"}};
-  const char* const* w = words[which == kFormatSwitch ? 0 : which == kModeSwitch ? 1 : 2];
+  struct Range {
+    const char* what;
+    int lowest;
+    int highest;
+  };
+  constexpr Range kRanges[] = {{"format", 1, patch::kFormatCount},
+                               {"mode", patch::kLowestMode, patch::kHighestMode},
+                               {"rows", patch::kFewestRows, patch::kMostRows}};
+  const Range& range = kRanges[which == kFormatSwitch ? 0 : which == kModeSwitch ? 1 : 2];
   out.put("invalid ");
-  out.put(w[0]);
+  out.put(range.what);
   out.put(" '");
   out.put(text, length);
   out.put(which == kModeSwitch ? "': choose a hexadecimal mode from " : "': choose ");
-  for (int end = 1; end <= 2; ++end) {
-    if (end == 2) out.put(" to ");
+  for (const int end : {range.lowest, range.highest}) {
+    if (end != range.lowest) out.put(" to ");
     out.put(before);
-    out.put(w[end]);
+    if (which == kModeSwitch) {
+      out.hex(static_cast<unsigned long>(end), 2);
+    } else {
+      out.number(static_cast<unsigned long>(end));
+    }
     out.put(after);
   }
 }
@@ -105,13 +132,18 @@ Mode modeOf(unsigned switches) {
   return Mode::Dialogue;
 }
 
-Request requestOf(Mode mode, unsigned switches, patch::Target target) {
+Request requestOf(Mode mode, const Switches& switches) {
   Request request;
   request.task = mode == Mode::Check  ? Task::Check
                  : mode == Mode::Undo ? Task::Undo
                                       : Task::Convert;
-  request.target = target;
-  request.preview = (switches & kDryRunSwitch) != 0;
+  if ((switches.set & kModeSwitch) != 0) {
+    request.target = {static_cast<std::uint8_t>(switches.value[1]),
+                      static_cast<std::uint8_t>(switches.value[2])};
+  } else if ((switches.set & kFormatSwitch) != 0) {
+    request.target = patch::targetOf(switches.value[0]);
+  }
+  request.preview = (switches.set & kDryRunSwitch) != 0;
   return request;
 }
 

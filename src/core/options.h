@@ -17,7 +17,7 @@ enum Switch : unsigned {
   kDryRunSwitch = 2,  // show what would change; write nothing
   kCheckSwitch = 4,   // report what the file holds
   kUndoSwitch = 8,    // turn a converted file back
-  kTestSwitch = 16,   // try the formats' video modes (DOS)
+  kTestSwitch = 16,   // try the video modes 14h to 7Fh for 132 columns (DOS)
   kHelpSwitch = 32,
   kVersionSwitch = 64,  // (the host)
   kModeSwitch = 128,    // convert for this mode by number ...
@@ -57,13 +57,34 @@ Conflict conflictIn(unsigned switches);
 // second), or both 0: a mode by number needs its rows, and the rows a mode.
 Conflict lonelyIn(unsigned switches);
 
+// Why a set of switches is refused, in this program's spelling: "--check
+// and --undo do not go together", "/M needs /R". False, with nothing put,
+// when the set may run; help and the version go with anything.
+bool refuseSwitches(Sink& out, unsigned switches, bool dos);
+
 // The value of a switch as the command lines take it: a format from "1" to
 // "8", a mode in one or two hexadecimal digits from 14 to 7F (an "h" may
-// follow them), rows in
-// decimal from 25 to 124. Each gives -1 for anything else.
+// follow them), rows in decimal from 25 to 124. Each gives -1 for anything
+// else.
 int formatFromText(const char* text, unsigned length);
 int modeFromText(const char* text, unsigned length);
 int rowsFromText(const char* text, unsigned length);
+
+// The switches that take a value, in the order Switches keeps their
+// values, and how each value is read.
+struct Valued {
+  Switch bit;
+  int (*read)(const char* text, unsigned length);
+};
+inline constexpr Valued kValued[] = {
+    {kFormatSwitch, formatFromText}, {kModeSwitch, modeFromText}, {kRowsSwitch, rowsFromText}};
+
+// A command line as a program read it: its switches, and the values of
+// those of kValued that it holds.
+struct Switches {
+  unsigned set = 0;   // Switch bits
+  int value[3] = {};  // the format, the mode, the rows, as kValued reads them
+};
 
 // Why such a value was refused: "invalid mode '13': choose " and then what
 // is allowed, in this program's spelling: `before` and `after` around each
@@ -76,9 +97,10 @@ void invalidValue(Sink& out, Switch which, const char* text, unsigned length, co
 // dialogue, Convert and Undo.
 Mode modeOf(unsigned switches);
 
-// The request of Convert, Undo or Check, or of the dialogue once it has a
-// target: a format's, or the mode by number and its rows.
-Request requestOf(Mode mode, unsigned switches, patch::Target target);
+// The request of Convert, Undo or Check, or the dialogue's: its target is
+// the mode by number and its rows, or the format's; the dialogue's (a
+// conversion) has none until a format is chosen.
+Request requestOf(Mode mode, const Switches& switches);
 
 }  // namespace core
 

@@ -7,11 +7,11 @@
 
 #include "core/dialogue.h"
 #include "core/flow.h"
+#include "core/message.h"
 #include "core/options.h"
 #include "core/report.h"
 #include "core/sink.h"
 #include "core/status.h"
-#include "core/wrap.h"
 #include "dos/dos.h"
 #include "dos/setfile.h"
 #include "engine/patch.h"
@@ -29,7 +29,9 @@ using core::kExitFailed;
 using core::kExitNothing;
 using core::kExitUsage;
 using setfile::DosFailure;
-using setfile::DosIntent;
+
+// The program's name, as its messages and words spell it.
+constexpr char kProgram[] = "TRELVAN";
 
 constexpr char kHelp[] =
     "TRELVAN " TRELVAN_VERSION
@@ -98,11 +100,7 @@ core::Sink& output() {
 using Message = core::TextBuffer<640>;
 
 [[gnu::noinline]] void begin(Message& message, const char* subject) {
-  message.put("TRELVAN: ");
-  if (subject != nullptr) {
-    message.put(subject);
-    message.put(": ");
-  }
+  core::messageStart(message, kProgram, subject);
 }
 
 [[gnu::noinline]] void send(Message& message, std::uint16_t error = 0) {
@@ -118,9 +116,8 @@ using Message = core::TextBuffer<640>;
   output().flush();
   char buffer[128];
   core::Sink err(buffer, sizeof buffer, toHandle, &err);
-  if (afterKey) err.put('\n');
+  core::messageLines(err, message.data(), message.size(), afterKey);
   afterKey = false;
-  core::wrapLines(err, message.data(), message.size(), core::kLineWidth, 2);
 }
 
 void complain(const char* subject, const char* reason, std::uint16_t error = 0) {
@@ -142,13 +139,6 @@ int failed(const DosFailure& f) {
   send(out, f.error);
   return kExitFailed;
 }
-
-// The switches: /C, /N, /U, /F:n, /M:hh, /R:n, /T and /?, in either case,
-// apart or run together (/N/F:2).
-struct Switches {
-  unsigned set = 0;   // core::Switch bits
-  int value[3] = {};  // /F's format, /M's mode, /R's rows, as kValued reads them
-};
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t';
@@ -174,30 +164,9 @@ constexpr char kHint[] = "; TRELVAN /? shows how to run it";
   return kExitUsage;
 }
 
-// Says which two switches do not go together, or which one lacks the
-// other: "/C and /U do not go together", "/M needs /R".
-[[gnu::noinline]] int refusePair(const core::Conflict& c, const char* joint, const char* after) {
-  Message out;
-  begin(out, nullptr);
-  core::switchName(out, c.first, true);
-  out.put(joint);
-  core::switchName(out, c.second, true);
-  out.put(after);
-  out.put(kHint);
-  send(out);
-  return kExitUsage;
-}
-
-// The switches that take a value after a colon, and how each is read.
-struct Valued {
-  core::Switch bit;
-  int (*read)(const char*, unsigned);
-};
-constexpr Valued kValued[] = {{core::kFormatSwitch, core::formatFromText},
-                              {core::kModeSwitch, core::modeFromText},
-                              {core::kRowsSwitch, core::rowsFromText}};
-
-int parseSwitches(Switches& s) {
+// The switches: /C, /N, /U, /F:n, /M:hh, /R:n, /T and /?, in either case,
+// apart or run together (/N/F:2).
+int parseSwitches(core::Switches& s) {
   std::uint8_t length = 0;
   const char* tail = dos::commandTail(length);
   std::uint8_t at = 0;
@@ -219,14 +188,14 @@ int parseSwitches(Switches& s) {
     }
     bool valued = false;
     for (int i = 0; i < 3; ++i) {
-      if (bit != kValued[i].bit) continue;
+      if (bit != core::kValued[i].bit) continue;
       valued = true;
-      s.value[i] = n > 3 && word[2] == ':' ? kValued[i].read(word + 3, n - 3u) : -1;
+      s.value[i] = n > 3 && word[2] == ':' ? core::kValued[i].read(word + 3, n - 3u) : -1;
       if (s.value[i] >= 0) break;
       Message out;
       begin(out, nullptr);
       const char before[] = {'/', letter, ':', '\0'};
-      core::invalidValue(out, kValued[i].bit, word, n, before, "");
+      core::invalidValue(out, core::kValued[i].bit, word, n, before, "");
       out.put(kHint);
       send(out);
       return kExitUsage;
@@ -236,13 +205,13 @@ int parseSwitches(Switches& s) {
     }
     s.set |= bit;
   }
-  if (const core::Conflict c = core::conflictIn(s.set); c.first != 0) {
-    return refusePair(c, " and ", " do not go together");
-  }
-  if (const core::Conflict c = core::lonelyIn(s.set); c.first != 0) {
-    return refusePair(c, " needs ", "");
-  }
-  return -1;
+  // "/C and /U do not go together", "/M needs /R".
+  Message out;
+  begin(out, nullptr);
+  if (!core::refuseSwitches(out, s.set, true)) return -1;
+  out.put(kHint);
+  send(out);
+  return kExitUsage;
 }
 
 // Reads one key and says what it was. From a file or a device that is not
@@ -297,11 +266,6 @@ int askScreenFormat() {
   return 0;
 }
 
-DosIntent intentOf(const core::Request& request) {
-  if (request.task == core::Task::Check || request.preview) return DosIntent::Read;
-  return request.task == core::Task::Undo ? DosIntent::Undo : DosIntent::Change;
-}
-
 // A message about 123.SET from the core.
 Message* aboutFile = nullptr;
 
@@ -319,7 +283,7 @@ void sendAboutFile(void*) {
 // /U, or with /N what either would change.
 int runOnFile(const core::Request& request) {
   setfile::DosSetFile file;
-  if (auto f = setfile::openDosSetFile(file, intentOf(request)); !f.ok()) return failed(f);
+  if (auto f = setfile::openDosSetFile(file, core::intentOf(request)); !f.ok()) return failed(f);
   if (auto f = setfile::loadDosSetFile(file, image); !f.ok()) return failed(f);
   core::Loaded loaded;
   loaded.empty = file.size == 0;
@@ -330,7 +294,7 @@ int runOnFile(const core::Request& request) {
     loaded.note = left.reason;
   }
   core::Voice voice;
-  voice.program = "TRELVAN";
+  voice.program = kProgram;
   voice.undoAdvice = "TRELVAN /U turns it back";
   Message message;
   aboutFile = &message;
@@ -380,7 +344,7 @@ int testDisplay() {
 }
 
 int run() {
-  Switches s;
+  core::Switches s;
   if (const int status = parseSwitches(s); status >= 0) return status;
   const core::Mode mode = core::modeOf(s.set);
   // /? with any other switch is still a request for help.
@@ -396,16 +360,11 @@ int run() {
   // whole, with or without the dialogue.
   dos::catchBreak();
   if (mode == core::Mode::Test) return testDisplay();
-  const patch::Target target = (s.set & core::kModeSwitch) != 0
-                                   ? patch::Target{static_cast<std::uint8_t>(s.value[1]),
-                                                   static_cast<std::uint8_t>(s.value[2])}
-                               : s.value[0] != 0 ? patch::targetOf(s.value[0])
-                                                 : patch::Target{};
-  core::Request request = core::requestOf(mode, s.set, target);
+  core::Request request = core::requestOf(mode, s);
   if (mode != core::Mode::Dialogue) return runOnFile(request);
   // A run that cannot succeed is refused before anything is asked; the
   // checks open nothing, and are made again once the format is chosen.
-  if (auto f = setfile::checkDosSetFile(intentOf(request)); !f.ok()) return failed(f);
+  if (auto f = setfile::checkDosSetFile(core::intentOf(request)); !f.ok()) return failed(f);
   dos::setCancellable(true);
   const int format = askScreenFormat();
   // From here on, a Ctrl-C that DOS notices is let pass: the conversion

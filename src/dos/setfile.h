@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "core/flow.h"
 #include "core/names.h"
 #include "dos/dos.h"
 #include "engine/patch.h"
@@ -36,7 +37,7 @@ struct DosFailure {
 
 // What a run will do with 123.SET. A read takes a read-only file and leaves
 // the files of a stopped run alone, once 123.SET is there.
-enum class DosIntent { Read, Change, Undo };
+using DosIntent = core::Intent;
 
 // The open 123.SET and the new file while it is being written. Going out of
 // scope closes both and deletes a new file that did not take 123.SET's

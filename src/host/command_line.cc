@@ -86,10 +86,65 @@ bool usage(const std::string& problem) {
   return false;
 }
 
+enum : int { kCheck = 256, kUndo, kMode, kRows };
+
+// Reads the value of the switch kValued[i] from optarg, or says why it is
+// refused.
+bool readValue(int i, core::Switches& switches) {
+  const core::Valued& valued = core::kValued[i];
+  const std::string text = optarg;
+  const auto length = static_cast<unsigned>(text.size());
+  switches.value[i] = valued.read(text.data(), length);
+  if (switches.value[i] < 0) {
+    return usage(rendered([&](core::Sink& out) {
+      core::invalidValue(out, valued.bit, text.data(), length, "", "");
+    }));
+  }
+  switches.set |= valued.bit;
+  return true;
+}
+
+// Takes the option getopt_long returned as `c`; false after saying why it
+// is refused.
+bool takeOption(int c, char** argv, Options& options) {
+  core::Switches& switches = options.switches;
+  switch (c) {
+    case 'f':
+      return readValue(0, switches);
+    case kMode:
+      return readValue(1, switches);
+    case kRows:
+      return readValue(2, switches);
+    case 'n':
+      switches.set |= core::kDryRunSwitch;
+      return true;
+    case kCheck:
+      switches.set |= core::kCheckSwitch;
+      return true;
+    case kUndo:
+      switches.set |= core::kUndoSwitch;
+      return true;
+    case 'C':
+      if (optarg[0] == '\0') return usage("empty directory name for -C");
+      options.directory = optarg;
+      return true;
+    case 'h':
+      switches.set |= core::kHelpSwitch;
+      return true;
+    case 'V':
+      switches.set |= core::kVersionSwitch;
+      return true;
+    case ':':
+      return usage(std::string("option '") + argv[optind - 1] + "' requires an argument");
+    default:
+      if (optopt != 0) return usage(std::string("invalid option -- '") + char(optopt) + "'");
+      return usage(std::string("unrecognized option '") + argv[optind - 1] + "'");
+  }
+}
+
 }  // namespace
 
 bool parseOptions(int argc, char** argv, Options& options) {
-  enum { kCheck = 256, kUndo, kMode, kRows };
   static const option kLong[] = {
       {"format", required_argument, nullptr, 'f'},    {"dry-run", no_argument, nullptr, 'n'},
       {"check", no_argument, nullptr, kCheck},        {"undo", no_argument, nullptr, kUndo},
@@ -97,84 +152,17 @@ bool parseOptions(int argc, char** argv, Options& options) {
       {"directory", required_argument, nullptr, 'C'}, {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},         {nullptr, 0, nullptr, 0},
   };
-  int format = 0, mode = 0, rows = 0;
-  // Reads a switch's value, or says why it is refused.
-  auto value = [](core::Switch which, int (*read)(const char*, unsigned), int& into) {
-    const std::string text = optarg;
-    into = read(text.data(), static_cast<unsigned>(text.size()));
-    if (into >= 0) return true;
-    return usage(rendered([&](core::Sink& out) {
-      core::invalidValue(out, which, text.data(), static_cast<unsigned>(text.size()), "", "");
-    }));
-  };
-  unsigned& switches = options.switches;
   opterr = 0;
   optind = 1;
-  for (;;) {
-    const int c = getopt_long(argc, argv, ":f:nC:hV", kLong, nullptr);
-    if (c == -1) break;
-    switch (c) {
-      case 'f':
-        if (!value(core::kFormatSwitch, core::formatFromText, format)) return false;
-        switches |= core::kFormatSwitch;
-        break;
-      case kMode:
-        if (!value(core::kModeSwitch, core::modeFromText, mode)) return false;
-        switches |= core::kModeSwitch;
-        break;
-      case kRows:
-        if (!value(core::kRowsSwitch, core::rowsFromText, rows)) return false;
-        switches |= core::kRowsSwitch;
-        break;
-      case 'n':
-        switches |= core::kDryRunSwitch;
-        break;
-      case kCheck:
-        switches |= core::kCheckSwitch;
-        break;
-      case kUndo:
-        switches |= core::kUndoSwitch;
-        break;
-      case 'C':
-        if (optarg[0] == '\0') return usage("empty directory name for -C");
-        options.directory = optarg;
-        break;
-      case 'h':
-        switches |= core::kHelpSwitch;
-        break;
-      case 'V':
-        switches |= core::kVersionSwitch;
-        break;
-      case ':':
-        return usage(std::string("option '") + argv[optind - 1] + "' requires an argument");
-      default:
-        if (optopt != 0) return usage(std::string("invalid option -- '") + char(optopt) + "'");
-        return usage(std::string("unrecognized option '") + argv[optind - 1] + "'");
-    }
+  for (int c; (c = getopt_long(argc, argv, ":f:nC:hV", kLong, nullptr)) != -1;) {
+    if (!takeOption(c, argv, options)) return false;
   }
   if (optind < argc) return usage(std::string("unexpected argument '") + argv[optind] + "'");
-  options.mode = core::modeOf(switches);
-  if (options.mode == core::Mode::Help || options.mode == core::Mode::Version) return true;
   // "--check and --undo do not go together", "--mode needs --rows".
-  auto pair = [](const core::Conflict& c, const char* joint, const char* after) {
-    return usage(rendered([&](core::Sink& out) {
-      core::switchName(out, c.first, false);
-      out.put(joint);
-      core::switchName(out, c.second, false);
-      out.put(after);
-    }));
-  };
-  if (const core::Conflict c = core::conflictIn(switches); c.first != 0) {
-    return pair(c, " and ", " do not go together");
-  }
-  if (const core::Conflict c = core::lonelyIn(switches); c.first != 0) {
-    return pair(c, " needs ", "");
-  }
-  options.target =
-      (switches & core::kModeSwitch) != 0
-          ? patch::Target{static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(rows)}
-      : format != 0 ? patch::targetOf(format)
-                    : patch::Target{};
+  const std::string refused =
+      rendered([&](core::Sink& out) { core::refuseSwitches(out, options.switches.set, false); });
+  if (!refused.empty()) return usage(refused);
+  options.mode = core::modeOf(options.switches.set);
   return true;
 }
 
@@ -190,14 +178,13 @@ int runOptions(const Options& options) {
       return kExitFailed;
     }
     case core::Mode::Dialogue:
-      return runDialogue(options.directory, (options.switches & core::kDryRunSwitch) != 0);
+      return runDialogue(options.directory, core::requestOf(options.mode, options.switches));
     case core::Mode::Test:  // TRELVAN.EXE's alone: never parsed here
       return kExitFailed;
     case core::Mode::Check:
     case core::Mode::Convert:
     case core::Mode::Undo:
-      return runOnFile(options.directory,
-                       core::requestOf(options.mode, options.switches, options.target));
+      return runOnFile(options.directory, core::requestOf(options.mode, options.switches));
   }
   return kExitFailed;
 }

@@ -11,8 +11,7 @@ namespace host {
 
 struct Options {
   core::Mode mode = core::Mode::Dialogue;
-  unsigned switches = 0;   // core::Switch bits
-  patch::Target target{};  // with Convert: the format's, or the mode by number's
+  core::Switches switches;
   std::string directory = ".";
 };
 

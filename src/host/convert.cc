@@ -45,14 +45,8 @@ bool useColour() {
   return platform::outputIsTerminal() && (noColour == nullptr || noColour[0] == '\0');
 }
 
-// Only a change that is written needs more than reading.
-setfile::Intent intentOf(const core::Request& request) {
-  if (request.task == core::Task::Check || request.preview) return setfile::Intent::Read;
-  return request.task == core::Task::Undo ? setfile::Intent::Undo : setfile::Intent::Change;
-}
-
-// A message about the file, as the core puts its reason.
-struct Said {
+// A message about the file: the core puts its reason, complain() says it.
+struct FileMessage {
   const std::string& about;
   StringSink reason;
 };
@@ -67,7 +61,7 @@ bool writeReport(const std::string& text) {
 }  // namespace
 
 int refuseEarly(const std::string& directory, const core::Request& request) {
-  const setfile::Failure f = setfile::checkSetFile(directory, intentOf(request));
+  const setfile::Failure f = setfile::checkSetFile(directory, core::intentOf(request));
   return f.ok() ? kExitDone : failed(f);
 }
 
@@ -75,7 +69,7 @@ int runOnFile(const std::string& directory, const core::Request& request) {
   // Too big for the stack. The engine's report keeps what each write
   // found, so no copy of the bytes as loaded is needed.
   static setfile::SetFileImage image;
-  const setfile::Intent intent = intentOf(request);
+  const setfile::Intent intent = core::intentOf(request);
   setfile::SetFile file;
   if (auto f = setfile::openSetFile(directory, file, intent); !f.ok()) return failed(f);
   if (intent != setfile::Intent::Read) {
@@ -97,13 +91,13 @@ int runOnFile(const std::string& directory, const core::Request& request) {
   voice.shown = file.shown().c_str();
   voice.undoAdvice = "run 'trelvan --undo' first";
   voice.colour = useColour();
-  Said said{file.shown(), {}};
-  voice.context = &said;
+  FileMessage message{file.shown(), {}};
+  voice.context = &message;
   voice.begin = [](void* context, core::Said) -> core::Sink& {
-    return static_cast<Said*>(context)->reason;
+    return static_cast<FileMessage*>(context)->reason;
   };
   voice.end = [](void* context) {
-    auto& s = *static_cast<Said*>(context);
+    auto& s = *static_cast<FileMessage*>(context);
     complain(s.about, s.reason.take());
   };
   core::Outcome outcome;

@@ -52,10 +52,7 @@ bool ask(core::Dialogue& dialogue) {
 
 }  // namespace
 
-int runDialogue(const std::string& directory, bool preview) {
-  core::Request request;
-  request.task = core::Task::Convert;
-  request.preview = preview;
+int runDialogue(const std::string& directory, core::Request request) {
   // A run that cannot succeed is refused before anything is asked; 123.SET
   // is still read only once a format is chosen.
   if (const int status = refuseEarly(directory, request); status != kExitDone) return status;
@@ -65,7 +62,7 @@ int runDialogue(const std::string& directory, bool preview) {
   platform::endKeys();
   if (!chosen) return kExitFailed;
   // The report starts on a line of its own, below the echoed key.
-  if (preview) {
+  if (request.preview) {
     if (!platform::writeOutput("\r\n")) {
       complain("standard output", platform::describeError(errno));
       return kExitFailed;

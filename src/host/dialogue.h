@@ -6,12 +6,15 @@
 
 #include <string>
 
+#include "core/flow.h"
+
 namespace host {
 
-// Shows the checklist, takes any key, asks for a format and converts 123.SET
-// in `directory` (or, with `preview`, reports what would change). Returns
-// the exit status; 123.SET is never opened before a format is chosen.
-int runDialogue(const std::string& directory, bool preview);
+// Shows the checklist, takes any key, asks for a format and runs `request`
+// (the dialogue's conversion, or with its preview what would change) for
+// it over 123.SET in `directory`. Returns the exit status; 123.SET is never
+// opened before a format is chosen.
+int runDialogue(const std::string& directory, core::Request request);
 
 }  // namespace host
 

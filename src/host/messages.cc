@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "core/wrap.h"
+#include "core/message.h"
 #include "host/platform/console.h"
 #include "host/platform/errors.h"
 #include "host/platform/signals.h"
@@ -17,17 +17,14 @@ bool afterEcho = false;
 }  // namespace
 
 void complain(const std::string& subject, const std::string& reason) {
-  std::string message = kProgramName;
-  message += ": ";
-  if (!subject.empty()) message += subject + ": ";
-  message += reason;
-  // Wrapped as TRELVAN.EXE wraps its own, to fit the screen of a console.
-  std::string lines = afterEcho ? "\r\n" : "";
-  afterEcho = false;
-  lines += rendered([&](core::Sink& out) {
-    core::wrapLines(out, message.data(), message.size(), core::kLineWidth, 2);
+  const std::string message = rendered([&](core::Sink& out) {
+    core::messageStart(out, kProgramName, subject.c_str());
+    out.put(reason.data(), reason.size());
   });
-  platform::writeError(lines);
+  platform::writeError(rendered([&](core::Sink& out) {
+    core::messageLines(out, message.data(), message.size(), afterEcho);
+  }));
+  afterEcho = false;
 }
 
 void setAfterEcho(bool echo) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/flow.h"
 #include "core/leftovers.h"
 #include "core/names.h"
 #include "engine/patch.h"
@@ -80,7 +81,7 @@ struct Failure {
 class SetFile;
 
 // What a run will do with the file, for the checks before it starts.
-enum class Intent { Read, Change, Undo };
+using Intent = core::Intent;
 
 // 123.SET as found, and what a run holds open of it.
 class SetFile {
