@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/patch.h"
+#include "labels.h"
 #include "run.h"
 #include "samples/images.h"
 
@@ -44,7 +45,7 @@ const std::string kMenu =
     "   6. Mono 132 columns * 28 rows (mode 51 hex)\n\r";
 const std::string kSuccess = testing_run::shownLines(" Installed Successfully\r\n");
 
-TEST(Dialogue, TranscriptsAndChosenFormats) {
+ALIKE_TEST(Dialogue, TranscriptsAndChosenFormats) {
   struct Case {
     const char* name;
     std::string keys;
@@ -79,7 +80,7 @@ TEST(Dialogue, TranscriptsAndChosenFormats) {
   }
 }
 
-TEST(Dialogue, InputThatEndsChoosesNothing) {
+ALIKE_TEST(Dialogue, InputThatEndsChoosesNothing) {
   for (const std::string keys : {"", "\r", "\r789"}) {
     SCOPED_TRACE(keys);
     TempDir dir;
@@ -119,7 +120,7 @@ TEST(DialoguePosix, ANonBlockingPipeIsWaitedFor) {
   EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(sampleFile(), 4));
 }
 
-TEST(Dialogue, FileLengths) {
+ALIKE_TEST(Dialogue, FileLengths) {
   // Short files grow to 32,768 bytes with zeros; longer ones keep their tail.
   for (std::size_t length : {std::size_t{0}, std::size_t{5000}, std::size_t{32768},
                              std::size_t{32769}, std::size_t{100000}}) {
@@ -171,7 +172,7 @@ void expectOutcomes(const std::vector<Outcome>& cases) {
   }
 }
 
-TEST(Dialogue, Outcomes) {
+ALIKE_TEST(Dialogue, Outcomes) {
   expectOutcomes({
       {"missing", [](const TempDir&) {}, 1, ": 123.SET: no such file in " + shownPath("/"), false},
       {"ambiguous",

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/patch.h"
+#include "labels.h"
 #include "run.h"
 #include "samples/images.h"
 
@@ -31,7 +32,7 @@ std::string lastLine(std::string text) {
   return start == std::string::npos ? text : text.substr(start + 1);
 }
 
-TEST(Options, BadUsageOpensNothing) {
+ALIKE_TEST(Options, BadUsageOpensNothing) {
   struct Case {
     std::vector<std::string> args;
     std::string problem;
@@ -77,7 +78,7 @@ TEST(Options, BadUsageOpensNothing) {
   }
 }
 
-TEST(Options, HelpAndVersion) {
+ALIKE_TEST(Options, HelpAndVersion) {
   TempDir dir;
   for (const char* help : {"-h", "--help"}) {
     const auto r = trelvan(dir.path(), {help});
@@ -98,7 +99,7 @@ TEST(Options, HelpAndVersion) {
   }
 }
 
-TEST(Options, FormatConvertsWithoutAsking) {
+ALIKE_TEST(Options, FormatConvertsWithoutAsking) {
   for (int format = 1; format <= 6; ++format) {
     SCOPED_TRACE(format);
     TempDir dir;
@@ -119,7 +120,7 @@ TEST(Options, FormatConvertsWithoutAsking) {
   }
 }
 
-TEST(Options, DryRunWritesNothing) {
+ALIKE_TEST(Options, DryRunWritesNothing) {
   TempDir dir;
   writeFile(dir / "123.SET", sampleFile());
   auto r = trelvan(dir.path(), {"-n", "-f", "2"});
@@ -173,7 +174,7 @@ std::string withoutPlaces(std::string content, const std::vector<int>& slots) {
   return content;
 }
 
-TEST(Options, CheckVerdicts) {
+ALIKE_TEST(Options, CheckVerdicts) {
   auto mixed = [] {
     std::string s = convertedFile(sampleFile(), 1);
     const auto p = samples::pattern(9);
@@ -237,7 +238,7 @@ TEST(Options, CheckVerdicts) {
       << locked.out;
 }
 
-TEST(Options, UndoGivesTheFileBack) {
+ALIKE_TEST(Options, UndoGivesTheFileBack) {
   for (int format = 1; format <= 6; ++format) {
     SCOPED_TRACE(format);
     TempDir dir;
@@ -281,7 +282,7 @@ TEST(Undo, TurnsBackWhatAPartialSetHeld) {
 
 // Reports end their lines as the system does: LF here, CR LF from the
 // Windows program; the dialogue's own bytes are the same everywhere.
-TEST(Options, ReportsEndLinesAsTheSystemDoes) {
+ALIKE_TEST(Options, ReportsEndLinesAsTheSystemDoes) {
   TempDir dir;
   writeFile(dir / "123.SET", sampleFile());
   const auto r = trelvan(dir.path(), {"--check"});
@@ -297,7 +298,7 @@ TEST(Options, ReportsEndLinesAsTheSystemDoes) {
 
 // Converting twice made files that no run could turn back; now a second
 // conversion is refused, and such a file is turned back place by place.
-TEST(Options, NoFileIsMadeMixed) {
+ALIKE_TEST(Options, NoFileIsMadeMixed) {
   TempDir dir;
   writeFile(dir / "123.SET", sampleFile());
   ASSERT_EQ(trelvan(dir.path(), {"-f", "1"}).status, 0);
@@ -346,7 +347,7 @@ TEST(Options, NoFileIsMadeMixed) {
 }
 
 // Formats 7 and 8 and modes by number convert, read back and turn back.
-TEST(Options, FormatsBeyondTheMenuAndModesByNumber) {
+ALIKE_TEST(Options, FormatsBeyondTheMenuAndModesByNumber) {
   struct Case {
     std::vector<std::string> args;
     std::string verdict;
@@ -374,7 +375,7 @@ TEST(Options, FormatsBeyondTheMenuAndModesByNumber) {
   }
 }
 
-TEST(Options, AReadOnlyFileIsRefusedOnWindows) {
+ALIKE_TEST(Options, AReadOnlyFileIsRefusedOnWindows) {
   // Root may change a read-only file on Linux; the POSIX case drops root in
   // the dialogue's tests.
   if (!testing_run::againstWindows()) GTEST_SKIP() << "the Windows program's read-only attribute";
@@ -403,7 +404,7 @@ std::string attributesOnWindows(const TempDir& dir, const std::string& change) {
   return shown.substr(0, shown.find("Z:"));
 }
 
-TEST(Options, TheFilesAttributesAreKeptOnWindows) {
+ALIKE_TEST(Options, TheFilesAttributesAreKeptOnWindows) {
   if (!testing_run::againstWindows()) GTEST_SKIP() << "the Windows program's file attributes";
   TempDir dir;
   writeFile(dir / "123.SET", sampleFile());
@@ -415,7 +416,7 @@ TEST(Options, TheFilesAttributesAreKeptOnWindows) {
   EXPECT_NE(attributesOnWindows(dir, "").find('S'), std::string::npos);
 }
 
-TEST(Options, DirectoryNamesTheFolder) {
+ALIKE_TEST(Options, DirectoryNamesTheFolder) {
   TempDir dir;
   ASSERT_EQ(mkdir((dir / "lotus").c_str(), 0755), 0);
   writeFile(dir / "lotus/123.set", sampleFile());
@@ -437,7 +438,7 @@ namespace {
 
 // Every line a user reads fits an 80-column screen: reports, refusals and
 // messages, in the situations with the longest words.
-TEST(Options, EveryLineFitsTheScreen) {
+ALIKE_TEST(Options, EveryLineFitsTheScreen) {
   std::string mixed = convertedFile(sampleFile(), 2);
   mixed.replace(30000, 16, convertedFile(sampleFile(), 4).substr(samples::placeOf(3), 16));
   const std::string incomplete =

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "engine/patch.h"
+#include "labels.h"
 #include "run.h"
 #include "samples/images.h"
 
@@ -297,7 +298,7 @@ TEST(TerminalPosix, AMessageAfterTheEchoedKeyStartsOnALineOfItsOwn) {
   EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
 }
 
-TEST(TerminalWindows, CtrlCAtAPromptEndsWithTheConsolesStatus) {
+ALIKE_TEST(TerminalWindows, CtrlCAtAPromptEndsWithTheConsolesStatus) {
   if (!testing_run::againstWindows()) GTEST_SKIP() << "the Windows program on a console";
   TempDir dir;
   writeFile(dir / "123.SET", sampleFile());
@@ -314,7 +315,7 @@ TEST(TerminalWindows, CtrlCAtAPromptEndsWithTheConsolesStatus) {
 // On the Windows console a key without a character arrives as 00h or E0h
 // and its scan code; the two are one key, which the menu refuses once.
 // (Wine's console turns cursor keys, not function keys, into such keys.)
-TEST(TerminalWindows, ACursorKeyIsOneRefusedKey) {
+ALIKE_TEST(TerminalWindows, ACursorKeyIsOneRefusedKey) {
   if (!testing_run::againstWindows()) GTEST_SKIP() << "the Windows program on a console";
   TempDir dir;
   writeFile(dir / "123.SET", sampleFile());
@@ -336,7 +337,7 @@ TEST(TerminalWindows, ACursorKeyIsOneRefusedKey) {
 // Started from Explorer, the program has its console to itself, and the
 // window would close the moment it ends: it asks for a key first. In a
 // Command Prompt it does not.
-TEST(TerminalWindows, AConsoleOfItsOwnWaitsForAKeyBeforeClosing) {
+ALIKE_TEST(TerminalWindows, AConsoleOfItsOwnWaitsForAKeyBeforeClosing) {
   if (!testing_run::againstWindows()) GTEST_SKIP() << "the Windows program on a console";
   TempDir dir;
   for (const bool commandPrompt : {false, true}) {
