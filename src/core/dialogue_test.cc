@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/render.h"
+#include "sink_text.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST(DialogueMachine, WhyNoFormat) {
   core::Dialogue stopped;
   core::feed(stopped, Input::Break);
   auto why = [](const core::Dialogue& d, const char* error = nullptr) {
-    return host::rendered([&](core::Sink& out) { core::whyNoFormat(out, d, error); });
+    return testing_sink::rendered([&](core::Sink& out) { core::whyNoFormat(out, d, error); });
   };
   EXPECT_EQ(why(ended), "no format was chosen: the input ended; 123.SET was not opened");
   EXPECT_EQ(why(ended, "Input/output error"),

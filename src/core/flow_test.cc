@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/patch.h"
-#include "host/render.h"
 #include "samples/images.h"
+#include "sink_text.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ struct Seen {
 Seen run(Bytes& image, Task task, patch::Target target = {}, bool preview = false,
          bool empty = false) {
   struct Listener {
-    host::StringSink reason;
+    testing_sink::TextSink reason;
     core::Said kind = core::Said::Refusal;
     Seen* run;
   } listener{{}, core::Said::Refusal, nullptr};
@@ -48,13 +48,13 @@ Seen run(Bytes& image, Task task, patch::Target target = {}, bool preview = fals
   core::Request request{task, target, preview};
   core::Loaded loaded;
   loaded.empty = empty;
-  r.out = host::rendered([&](core::Sink& out) {
+  r.out = testing_sink::rendered([&](core::Sink& out) {
     r.outcome = core::runRequest(patch::Image(image.data(), patch::kImageSize), request, loaded,
                                  voice, out);
   });
   if (r.outcome.store) {
-    r.finished =
-        host::rendered([&](core::Sink& out) { core::finish(out, voice, request, r.outcome); });
+    r.finished = testing_sink::rendered(
+        [&](core::Sink& out) { core::finish(out, voice, request, r.outcome); });
   }
   return r;
 }
@@ -196,6 +196,30 @@ TEST(Flow, CheckSaysWhatTheFileHolds) {
   const Seen r = run(ready, Task::Check);
   EXPECT_NE(r.out.find("123.SET: ready to convert\n"), std::string::npos) << r.out;
   EXPECT_FALSE(r.outcome.store);
+}
+
+}  // namespace
+
+namespace {
+
+// Only a change that is written needs more of the file than a read.
+TEST(Flow, WhatARequestNeedsOfTheFile) {
+  struct Case {
+    Task task;
+    bool preview;
+    core::Intent intent;
+  };
+  const Case cases[] = {
+      {Task::Check, false, core::Intent::Read}, {Task::Convert, true, core::Intent::Read},
+      {Task::Undo, true, core::Intent::Read},   {Task::Convert, false, core::Intent::Change},
+      {Task::Undo, false, core::Intent::Undo},
+  };
+  for (const Case& c : cases) {
+    core::Request request;
+    request.task = c.task;
+    request.preview = c.preview;
+    EXPECT_EQ(core::intentOf(request), c.intent) << static_cast<int>(c.task) << " " << c.preview;
+  }
 }
 
 }  // namespace

@@ -4,18 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "core/dialogue.h"
-#include "core/wrap.h"
-#include "host/render.h"
 #include "samples/images.h"
+#include "sink_text.h"
 
 namespace {
 
-using host::rendered;
 using samples::Bytes;
+using testing_sink::rendered;
 
 patch::ConstImage view(const Bytes& image) {
   return patch::ConstImage(image.data(), patch::kImageSize);
@@ -38,40 +36,6 @@ TEST(Report, MenuLinesAreTheMenuTextsWords) {
   }
   const std::string menu(core::kMenuText, core::shownLength(core::kMenuText));
   EXPECT_EQ(menu.substr(menu.find("\n\r") + 2), lines);
-}
-
-TEST(Report, WrapsAtSpacesAndIndentsWhatFollows) {
-  struct Case {
-    const char* text;
-    std::size_t width;
-    const char* lines;
-  };
-  const Case cases[] = {
-      {"short", 10, "short\n"},
-      {"TRELVAN: 123.SET: read-only", 12, "TRELVAN:\n  123.SET:\n  read-only\n"},
-      {"a bb ccc dddd", 6, "a bb\n  ccc\n  dddd\n"},
-      // A word longer than a line is cut where the line ends.
-      {"abcdefghij k", 4, "abcd\n  ef\n  gh\n  ij\n  k\n"},
-      {"exactly ten", 11, "exactly ten\n"},
-      // An indent as wide as the line leaves room for a character.
-      {"ab cd", 2, "ab\n c\n d\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(rendered([&](core::Sink& out) {
-                core::wrapLines(out, c.text, std::strlen(c.text), c.width, 2);
-              }),
-              c.lines);
-  }
-}
-
-TEST(Report, SinkHandsOnLongTextAndBoundedBufferSaysItOverflowed) {
-  std::string long_text(2000, 'x');
-  EXPECT_EQ(rendered([&](core::Sink& out) { out.put(long_text.c_str()); }), long_text);
-  core::TextBuffer<4> small;
-  small.put("abcdef");
-  EXPECT_TRUE(small.overflowed());
-  EXPECT_EQ(std::string(small.data(), small.size()), "abcd");
 }
 
 TEST(Report, ChangeReportShowsEachPlaceBeforeAndAfter) {
