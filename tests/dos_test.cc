@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -25,9 +26,9 @@ using testing_run::TempDir;
 using testing_run::unwrapped;
 using testing_run::writeFile;
 
-#define SKIP_WITHOUT_DOS()                                                                  \
-  if (testing_dosbox::dosBuild().empty()) {                                                 \
-    GTEST_SKIP() << "TRELVAN_DOS_BUILD does not name the DOS build; scripts/check sets it"; \
+#define SKIP_WITHOUT_DOS()                                                \
+  if (const std::string why = testing_dosbox::whyNoDos(); !why.empty()) { \
+    GTEST_SKIP() << why;                                                  \
   }
 
 std::string text(const char* t, std::size_t length) {
@@ -127,6 +128,35 @@ void expectDialogueEnded(const DosResult& r, int format, int menus) {
     EXPECT_NE(r.err.find("TRELVAN: stopped by Ctrl-C; 123.SET was not opened"), std::string::npos)
         << r.err;
   }
+}
+
+// Without the DOS build or the tests' helpers, the DOS tests skip and say
+// what to build, rather than fail on a missing file.
+TEST(Dos, SaysWhatIsMissingToTestIt) {
+  const char* const given = std::getenv("TRELVAN_DOS_BUILD");
+  const std::string before = given != nullptr ? given : "";
+  struct Case {
+    std::vector<std::string> files;
+    std::string why;  // a part of what the test says, or "" when it can run
+  };
+  const Case cases[] = {
+      {{}, "holds no TRELVAN.EXE"},
+      {{"TRELVAN.EXE"}, "CAPTURE.EXE, the tests' helper, is not built"},
+      {{"CAPTURE.EXE"}, "holds no TRELVAN.EXE"},
+      {{"TRELVAN.EXE", "CAPTURE.EXE"}, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const std::string& name : c.files) writeFile(dir / name, "MZ");
+    setenv("TRELVAN_DOS_BUILD", dir.path().c_str(), 1);
+    const std::string why = testing_dosbox::whyNoDos();
+    SCOPED_TRACE(why);
+    EXPECT_EQ(why.empty(), c.why.empty());
+    EXPECT_NE(why.find(c.why), std::string::npos);
+  }
+  unsetenv("TRELVAN_DOS_BUILD");
+  EXPECT_NE(testing_dosbox::whyNoDos().find("TRELVAN_DOS_BUILD"), std::string::npos);
+  if (given != nullptr) setenv("TRELVAN_DOS_BUILD", before.c_str(), 1);
 }
 
 TEST(Dos, DialogueAndConversionMatchTheHostProgram) {

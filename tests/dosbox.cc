@@ -127,6 +127,19 @@ std::string dosBuild() {
   return dir != nullptr ? dir : "";
 }
 
+std::string whyNoDos() {
+  const std::string dir = dosBuild();
+  if (dir.empty()) return "TRELVAN_DOS_BUILD does not name the DOS build; scripts/check sets it";
+  if (access((dir + "/TRELVAN.EXE").c_str(), R_OK) != 0) {
+    return dir + " holds no TRELVAN.EXE (cmake --build " + dir + ")";
+  }
+  if (access((dir + "/CAPTURE.EXE").c_str(), R_OK) != 0) {
+    return "CAPTURE.EXE, the tests' helper, is not built (cmake --build " + dir +
+           " --target capture_dos)";
+  }
+  return "";
+}
+
 std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
                                       const DosMachine& machine) {
   TempDir root;

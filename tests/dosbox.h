@@ -69,6 +69,11 @@ void fillDisk(const std::string& image, const std::string& path, const std::stri
 // TRELVAN_DOS_BUILD; empty when the DOS program is not under test.
 std::string dosBuild();
 
+// Why the DOS program cannot be tested here, for a skipped test to say: no
+// DOS build named, or one without TRELVAN.EXE or the tests' CAPTURE.EXE.
+// Empty when it can.
+std::string whyNoDos();
+
 // Runs every case, in order, in one DOSBox session without a screen.
 std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
                                       const DosMachine& machine = {});

@@ -30,14 +30,14 @@ DosCase onB(const std::string& name, const std::string& file, const std::string&
   return c;
 }
 
-#define SKIP_WITHOUT_FREEDOS()                                             \
-  do {                                                                     \
-    if (testing_dosbox::dosBuild().empty()) {                              \
-      GTEST_SKIP() << "TRELVAN_DOS_BUILD does not name the DOS build";     \
-    }                                                                      \
-    if (const std::string why = testing_freedos::whyNot(); !why.empty()) { \
-      GTEST_SKIP() << why;                                                 \
-    }                                                                      \
+#define SKIP_WITHOUT_FREEDOS()                                              \
+  do {                                                                      \
+    if (const std::string why = testing_dosbox::whyNoDos(); !why.empty()) { \
+      GTEST_SKIP() << why;                                                  \
+    }                                                                       \
+    if (const std::string why = testing_freedos::whyNot(); !why.empty()) {  \
+      GTEST_SKIP() << why;                                                  \
+    }                                                                       \
   } while (0)
 
 TEST(FreeDos, AsTheHostProgramDoesOnBothKernels) {
