@@ -366,36 +366,56 @@ TEST(Dos, DisplayTestFindsTheModesThatShow132Columns) {
   }
 }
 
-TEST(Dos, RefusesWhatCannotSucceed) {
+// A run of TRELVAN.EXE and what it comes to.
+struct Outcome {
+  DosCase run;
+  std::string status;
+  std::string err;  // a part of standard error
+  Files after;      // the folder's files after the run
+};
+
+// Runs the cases in one DOSBox session and checks each.
+void expectOutcomes(const std::vector<Outcome>& cases) {
+  std::vector<DosCase> runs;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    runs.push_back(cases[i].run);
+    runs.back().name = caseName(i);
+  }
+  const std::vector<DosResult> results = runUnderDosbox(runs);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(runs[i].name + " " + runs[i].args);
+    const DosResult& r = results[i];
+    EXPECT_EQ(r.status, cases[i].status);
+    if (cases[i].err.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(unwrapped(r.err).find(cases[i].err), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(r.files == cases[i].after);
+    // What cannot succeed is refused before anything is asked.
+    if (r.status == "1" && r.err.find("the input ended") == std::string::npos) {
+      EXPECT_EQ(r.out, "");
+    }
+    // The help, with whatever else the command line holds.
+    if (runs[i].args.starts_with("/?") && r.status == "0") {
+      EXPECT_NE(r.out.find("ERRORLEVEL"), std::string::npos) << r.out;
+    }
+    // A line fits the screen: wrapped at spaces, never past column 79.
+    for (const std::string& shown : {r.err, r.out}) {
+      // The dialogue's own texts end their lines LF CR.
+      for (std::size_t at = 0, end; at < shown.size(); at = end + 1) {
+        end = shown.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = shown.size();
+        EXPECT_LE(end - at, 79u) << shown.substr(at, end - at);
+      }
+    }
+  }
+}
+
+TEST(Dos, RefusesABadCommandLine) {
   SKIP_WITHOUT_DOS();
   const std::string sample = sampleFile();
-  struct Case {
-    DosCase run;
-    std::string status;
-    std::string err;  // a part of standard error
-    Files after;      // the folder's files after the run
-  };
-  const std::string converted = samples::convertedFile(sample, 4);
-  const std::vector<Case> cases = {
-      {onC({}, "\r2"), "1", "TRELVAN: 123.SET: no such file in the current directory", {}},
-      {onC({{"123.SET", sample}}, ""),
-       "1",
-       "TRELVAN: no format was chosen: the input ended; 123.SET was not opened",
-       {{"123.SET", sample}}},
-      {onC({{"123.SET", sample}}, "\r789"), "1", "the input ended", {{"123.SET", sample}}},
-      {fromNul({{"123.SET", sample}}), "1", "the input ended", {{"123.SET", sample}}},
-      {onC({{"123.SET", sample}, {"123SET.NEW", "part"}}, "\r2"),
-       "1",
-       "TRELVAN: 123SET.NEW: lock file: another conversion is running, or one was stopped "
-       "before it finished and left 123.SET as it was; if none is running, delete 123SET.NEW "
-       "and run TRELVAN again",
-       {{"123.SET", sample}, {"123SET.NEW", "part"}}},
-      // Not a file of a run: it is named for what it is.
-      {onC({{"123.SET", sample}, {"123SET.NEW/", ""}}, "\r2"),
-       "1",
-       "TRELVAN: 123.SET: a directory named 123SET.NEW is in the way; move it away or rename "
-       "it, then run TRELVAN again",
-       {{"123.SET", sample}, {"123SET.NEW/", ""}}},
+  expectOutcomes({
       // A command tail that claims more than it holds is read to its CR.
       {[&] {
          DosCase c = onC({{"123.SET", sample}}, "", "/x");
@@ -405,21 +425,6 @@ TEST(Dos, RefusesWhatCannotSucceed) {
        "2",
        "TRELVAN: unknown switch '/x'; TRELVAN /? shows how to run it",
        {{"123.SET", sample}}},
-      // Stopped after the new file took 123.SET's place.
-      {onC({{"123.SET", converted}, {"123SET.OLD", sample}}, "\r2"),
-       "1",
-       "TRELVAN: 123SET.OLD: left by a conversion that was stopped after 123.SET was converted",
-       {{"123.SET", converted}, {"123SET.OLD", sample}}},
-      // Stopped between the two renames.
-      {onC({{"123SET.OLD", sample}, {"123SET.NEW", converted}}, "\r2"),
-       "1",
-       "TRELVAN: 123.SET: missing: a conversion was stopped halfway; 123SET.OLD holds 123.SET "
-       "as it was and 123SET.NEW the converted one",
-       {{"123SET.OLD", sample}, {"123SET.NEW", converted}}},
-      {onC({{"123SET.OLD", sample}}, "\r2"),
-       "1",
-       "TRELVAN: 123.SET: missing: 123SET.OLD holds 123.SET as it was",
-       {{"123SET.OLD", sample}}},
       {onC({{"123.SET", sample}}, "\r2", "/x"),
        "2",
        "TRELVAN: unknown switch '/x'; TRELVAN /? shows how to run it",
@@ -439,12 +444,46 @@ TEST(Dos, RefusesWhatCannotSucceed) {
        "shows how to run it",
        {{"123.SET", sample}}},
       {onC({{"123.SET", sample}}, "", "/m:5a"), "2", "TRELVAN: /M needs /R", {{"123.SET", sample}}},
-      // A converted file is not converted again, for any target.
-      {onC({{"123.SET", converted}}, "", "/M:5A /R:30"),
-       "3",
-       "TRELVAN: 123.SET: converted to format 4 already; TRELVAN /U turns it back",
-       {{"123.SET", converted}}},
-      // Every file a stopped run left is named, and what it holds.
+      // The help opens nothing, and goes with any other switch.
+      {onC({}, "", "/?"), "0", "", {}},
+      {onC({{"123.SET", sample}}, "", "/? /c/U"), "0", "", {{"123.SET", sample}}},
+      {onC({{"123.SET", sample}}, "", "/?/m:5a"), "0", "", {{"123.SET", sample}}},
+  });
+}
+
+// Every file another run left is named, and what it holds.
+TEST(Dos, RefusesBesideAnotherRunsFiles) {
+  SKIP_WITHOUT_DOS();
+  const std::string sample = sampleFile();
+  const std::string converted = samples::convertedFile(sample, 4);
+  expectOutcomes({
+      {onC({{"123.SET", sample}, {"123SET.NEW", "part"}}, "\r2"),
+       "1",
+       "TRELVAN: 123SET.NEW: lock file: another conversion is running, or one was stopped "
+       "before it finished and left 123.SET as it was; if none is running, delete 123SET.NEW "
+       "and run TRELVAN again",
+       {{"123.SET", sample}, {"123SET.NEW", "part"}}},
+      // Not a file of a run: it is named for what it is.
+      {onC({{"123.SET", sample}, {"123SET.NEW/", ""}}, "\r2"),
+       "1",
+       "TRELVAN: 123.SET: a directory named 123SET.NEW is in the way; move it away or rename "
+       "it, then run TRELVAN again",
+       {{"123.SET", sample}, {"123SET.NEW/", ""}}},
+      // Stopped after the new file took 123.SET's place.
+      {onC({{"123.SET", converted}, {"123SET.OLD", sample}}, "\r2"),
+       "1",
+       "TRELVAN: 123SET.OLD: left by a conversion that was stopped after 123.SET was converted",
+       {{"123.SET", converted}, {"123SET.OLD", sample}}},
+      // Stopped between the two renames.
+      {onC({{"123SET.OLD", sample}, {"123SET.NEW", converted}}, "\r2"),
+       "1",
+       "TRELVAN: 123.SET: missing: a conversion was stopped halfway; 123SET.OLD holds 123.SET "
+       "as it was and 123SET.NEW the converted one",
+       {{"123SET.OLD", sample}, {"123SET.NEW", converted}}},
+      {onC({{"123SET.OLD", sample}}, "\r2"),
+       "1",
+       "TRELVAN: 123.SET: missing: 123SET.OLD holds 123.SET as it was",
+       {{"123SET.OLD", sample}}},
       {onC({{"123.SET", sample}, {"123SET.NEW", "part"}, {"123SET.OLD", sample}}, "\r2"),
        "1",
        "TRELVAN: 123SET.OLD and 123SET.NEW: left by stopped conversions: 123SET.OLD",
@@ -453,14 +492,41 @@ TEST(Dos, RefusesWhatCannotSucceed) {
        "1",
        "TRELVAN: 123.SET: missing; 123SET.NEW, left by a stopped conversion, may be",
        {{"123SET.NEW", "part"}}},
+  });
+}
+
+// No 123.SET, no format chosen, or a file with converted places.
+TEST(Dos, RefusesWhatCannotSucceed) {
+  SKIP_WITHOUT_DOS();
+  const std::string sample = sampleFile();
+  const std::string converted = samples::convertedFile(sample, 4);
+  expectOutcomes({
+      {onC({}, "\r2"), "1", "TRELVAN: 123.SET: no such file in the current directory", {}},
+      {onC({{"123.SET", sample}}, ""),
+       "1",
+       "TRELVAN: no format was chosen: the input ended; 123.SET was not opened",
+       {{"123.SET", sample}}},
+      {onC({{"123.SET", sample}}, "\r789"), "1", "the input ended", {{"123.SET", sample}}},
+      {fromNul({{"123.SET", sample}}), "1", "the input ended", {{"123.SET", sample}}},
+      // A converted file is not converted again, for any target.
+      {onC({{"123.SET", converted}}, "", "/M:5A /R:30"),
+       "3",
+       "TRELVAN: 123.SET: converted to format 4 already; TRELVAN /U turns it back",
+       {{"123.SET", converted}}},
       // A converted file: the format is named, and the way back.
       {onC({{"123.SET", converted}}, "\r2"),
        "3",
        "TRELVAN: 123.SET: converted to format 4 already; TRELVAN /U turns it back",
        {{"123.SET", converted}}},
-      // The help opens nothing.
-      {onC({}, "", "/?"), "0", "", {}},
-      // On a FAT disk: attributes are real, and so is a full disk.
+  });
+}
+
+// On a FAT disk a read-only 123.SET is refused a change, never a read.
+TEST(Dos, ReadOnlyOnAFatDisk) {
+  SKIP_WITHOUT_DOS();
+  const std::string sample = sampleFile();
+  const std::string converted = samples::convertedFile(sample, 4);
+  expectOutcomes({
       {onFloppy({{"123.SET", sample}}, "\r2", true),
        "1",
        "TRELVAN: 123.SET: read-only, so it cannot be converted; ATTRIB -R 123.SET allows the "
@@ -487,44 +553,7 @@ TEST(Dos, RefusesWhatCannotSucceed) {
        "0",
        "",
        {{"123.SET", sample}}},
-  };
-  std::vector<DosCase> runs;
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    runs.push_back(cases[i].run);
-    runs.back().name = caseName(i);
-  }
-  const std::vector<DosResult> results = runUnderDosbox(runs);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(runs[i].name + " " + runs[i].args);
-    const DosResult& r = results[i];
-    EXPECT_EQ(r.status, cases[i].status);
-    if (cases[i].err.empty()) {
-      EXPECT_EQ(r.err, "");
-    } else {
-      EXPECT_NE(unwrapped(r.err).find(cases[i].err), std::string::npos) << r.err;
-    }
-    EXPECT_TRUE(r.files == cases[i].after);
-    // What cannot succeed is refused before anything is asked.
-    if (r.status == "1" && r.err.find("the input ended") == std::string::npos) {
-      EXPECT_EQ(r.out, "");
-    }
-  }
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    if (runs[i].args == "/?") {
-      EXPECT_NE(results[i].out.find("ERRORLEVEL"), std::string::npos);
-    }
-  }
-  // A line fits the screen: wrapped at spaces, never past column 79.
-  for (const DosResult& r : results) {
-    for (const std::string& shown : {r.err, r.out}) {
-      // The dialogue's own texts end their lines LF CR.
-      for (std::size_t at = 0, end; at < shown.size(); at = end + 1) {
-        end = shown.find_first_of("\r\n", at);
-        if (end == std::string::npos) end = shown.size();
-        EXPECT_LE(end - at, 79u) << shown.substr(at, end - at);
-      }
-    }
-  }
+  });
 }
 
 // On a FAT disk, where DOS's attributes and free space are real.
