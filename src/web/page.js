@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The page's own script: it keeps the file, the keys and the screen, and
-// leaves every rule, report and word to the shared core in the module.
+// leaves every rule and report, and the words of refusals and of what a
+// file holds, to the shared core in the module. Its own words are its
+// labels and what to do next with the new file.
 "use strict";
 
 const MODULE = "@MODULE@";
