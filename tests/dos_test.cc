@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
 
 #include "core/dialogue.h"
+#include "core/report.h"
 #include "dosbox.h"
 #include "engine/patch.h"
 #include "run.h"
 #include "samples/images.h"
+#include "sink_text.h"
 
 namespace {
 
@@ -399,6 +402,14 @@ void expectOutcomes(const std::vector<Outcome>& cases) {
     // The help, with whatever else the command line holds.
     if (runs[i].args.starts_with("/?") && r.status == "0") {
       EXPECT_NE(r.out.find("ERRORLEVEL"), std::string::npos) << r.out;
+      // The formats beyond the menu's, in the menu's words.
+      for (int f = patch::kMenuFormatCount + 1; f <= patch::kFormatCount; ++f) {
+        const std::string line =
+            testing_sink::rendered([&](core::Sink& out) { core::menuLine(out, f); });
+        EXPECT_NE(r.out.find("   " + line + "\r\n"), std::string::npos) << r.out;
+      }
+      // It fits the screen whole.
+      EXPECT_LE(std::count(r.out.begin(), r.out.end(), '\n'), 24) << r.out;
     }
     // A line fits the screen: wrapped at spaces, never past column 79.
     for (const std::string& shown : {r.err, r.out}) {

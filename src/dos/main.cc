@@ -33,14 +33,15 @@ using setfile::DosFailure;
 // The program's name, as its messages and words spell it.
 constexpr char kProgram[] = "TRELVAN";
 
-constexpr char kHelp[] =
+// The help: its start, the formats beyond the menu's (showHelp), the rest.
+constexpr char kHelpStart[] =
     "TRELVAN " TRELVAN_VERSION
     " converts LOTUS 123's IBM Enhanced 80-column drivers\n"
     "in 123.SET, in the current directory, to 132 columns. MIT licence.\n"
     "\n"
     "TRELVAN            asks for one of the formats 1 to 6, then converts\n"
-    "TRELVAN /F:n       converts to format n (1 to 8) without asking:\n"
-    "                   7 = SVGA 132 x 25 (mode 55h), 8 = SVGA 132 x 43 (54h)\n"
+    "TRELVAN /F:n       converts to format n (1 to 8) without asking:\n";
+constexpr char kHelpRest[] =
     "TRELVAN /M:hh /R:n converts for text mode hh (14 to 7F) with n rows (25-124)\n"
     "TRELVAN /U         turns a converted 123.SET back to 80 columns by 25 rows\n"
     "TRELVAN /C         tells what 123.SET holds\n"
@@ -53,6 +54,18 @@ constexpr char kHelp[] =
     "another run's 123SET.NEW or 123SET.OLD, TRELVAN says what each holds.\n"
     "ERRORLEVEL: 0 done; 1 failed, 123.SET unchanged, the message says why;\n"
     "2 bad switch; 3 nothing to change.\n";
+
+// The help, with the formats beyond the menu's in the menu's words, as
+// the host program's help and /T's report name them.
+[[gnu::noinline]] void showHelp(core::Sink& out) {
+  out.put(kHelpStart);
+  for (int f = patch::kMenuFormatCount + 1; f <= patch::kFormatCount; ++f) {
+    out.put("                   ");
+    core::menuLine(out, f);
+    out.put('\n');
+  }
+  out.put(kHelpRest);
+}
 
 // The image: the first 32 KB of 123.SET, half of the program's segment.
 std::uint8_t image[patch::kImageSize];
@@ -151,14 +164,8 @@ char upper(char c) {
 // What every message about the command line ends with.
 constexpr char kHint[] = "; TRELVAN /? shows how to run it";
 
-// Says what is wrong with the command line: `before`, the word, `after`.
-[[gnu::noinline]] int refuse(const char* before, const char* word, std::uint8_t length,
-                             const char* after) {
-  Message out;
-  begin(out, nullptr);
-  out.put(before);
-  out.put(word, length);
-  out.put(after);
+// Sends what is wrong with the command line, `out`, with the hint.
+int refuse(Message& out) {
   out.put(kHint);
   send(out);
   return kExitUsage;
@@ -167,6 +174,8 @@ constexpr char kHint[] = "; TRELVAN /? shows how to run it";
 // The switches: /C, /N, /U, /F:n, /M:hh, /R:n, /T and /?, in either case,
 // apart or run together (/N/F:2).
 int parseSwitches(core::Switches& s) {
+  Message out;
+  begin(out, nullptr);
   std::uint8_t length = 0;
   const char* tail = dos::commandTail(length);
   std::uint8_t at = 0;
@@ -192,26 +201,21 @@ int parseSwitches(core::Switches& s) {
       valued = true;
       s.value[i] = n > 3 && word[2] == ':' ? core::kValued[i].read(word + 3, n - 3u) : -1;
       if (s.value[i] >= 0) break;
-      Message out;
-      begin(out, nullptr);
       const char before[] = {'/', letter, ':', '\0'};
       core::invalidValue(out, core::kValued[i].bit, word, n, before, "");
-      out.put(kHint);
-      send(out);
-      return kExitUsage;
+      return refuse(out);
     }
     if (!valued && (bit == 0 || n != 2)) {
-      return refuse("unknown switch '", word, n, "'");
+      out.put("unknown switch '");
+      out.put(word, n);
+      out.put('\'');
+      return refuse(out);
     }
     s.set |= bit;
   }
   // "/C and /U do not go together", "/M needs /R".
-  Message out;
-  begin(out, nullptr);
   if (!core::refuseSwitches(out, s.set, true)) return -1;
-  out.put(kHint);
-  send(out);
-  return kExitUsage;
+  return refuse(out);
 }
 
 // Reads one key and says what it was. From a file or a device that is not
@@ -349,7 +353,7 @@ int run() {
   const core::Mode mode = core::modeOf(s.set);
   // /? with any other switch is still a request for help.
   if (mode == core::Mode::Help) {
-    output().put(kHelp);
+    showHelp(output());
     return kExitDone;
   }
   if (!dos::versionAtLeast33()) {
