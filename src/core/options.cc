@@ -138,10 +138,10 @@ Request requestOf(Mode mode, const Switches& switches) {
                  : mode == Mode::Undo ? Task::Undo
                                       : Task::Convert;
   if ((switches.set & kModeSwitch) != 0) {
-    request.target = {static_cast<std::uint8_t>(switches.value[1]),
-                      static_cast<std::uint8_t>(switches.value[2])};
+    request.target = {static_cast<std::uint8_t>(switches.value[kModeValue]),
+                      static_cast<std::uint8_t>(switches.value[kRowsValue])};
   } else if ((switches.set & kFormatSwitch) != 0) {
-    request.target = patch::targetOf(switches.value[0]);
+    request.target = patch::targetOf(switches.value[kFormatValue]);
   }
   request.preview = (switches.set & kDryRunSwitch) != 0;
   return request;

@@ -70,8 +70,11 @@ int formatFromText(const char* text, unsigned length);
 int modeFromText(const char* text, unsigned length);
 int rowsFromText(const char* text, unsigned length);
 
-// The switches that take a value, in the order Switches keeps their
-// values, and how each value is read.
+// Where Switches keeps the value of each switch that takes one.
+enum Value : int { kFormatValue, kModeValue, kRowsValue };
+
+// The switches that take a value, in the order of Value, and how each
+// value is read.
 struct Valued {
   Switch bit;
   int (*read)(const char* text, unsigned length);
@@ -83,7 +86,7 @@ inline constexpr Valued kValued[] = {
 // those of kValued that it holds.
 struct Switches {
   unsigned set = 0;   // Switch bits
-  int value[3] = {};  // the format, the mode, the rows, as kValued reads them
+  int value[3] = {};  // the format, the mode, the rows (Value), as kValued reads them
 };
 
 // Why such a value was refused: "invalid mode '13': choose " and then what

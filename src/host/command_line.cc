@@ -90,7 +90,7 @@ enum : int { kCheck = 256, kUndo, kMode, kRows };
 
 // Reads the value of the switch kValued[i] from optarg, or says why it is
 // refused.
-bool readValue(int i, core::Switches& switches) {
+bool readValue(core::Value i, core::Switches& switches) {
   const core::Valued& valued = core::kValued[i];
   const std::string text = optarg;
   const auto length = static_cast<unsigned>(text.size());
@@ -110,11 +110,11 @@ bool takeOption(int c, char** argv, Options& options) {
   core::Switches& switches = options.switches;
   switch (c) {
     case 'f':
-      return readValue(0, switches);
+      return readValue(core::kFormatValue, switches);
     case kMode:
-      return readValue(1, switches);
+      return readValue(core::kModeValue, switches);
     case kRows:
-      return readValue(2, switches);
+      return readValue(core::kRowsValue, switches);
     case 'n':
       switches.set |= core::kDryRunSwitch;
       return true;
