@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The dialogue on a real pseudo-terminal (POSIX only): key mode, echo,
-// sequences as one key, and the terminal's settings on every way out.
+// The dialogue on a real pseudo-terminal: key mode, echo, sequences as one
+// key, and the terminal's settings on every way out; and the Windows
+// program's console under Wine, which shows on the same terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -60,8 +60,9 @@ struct Voice {
   const char* undoAdvice = "";
   bool colour = false;  // the preview marks changed bytes in colour, not carets
   // A message about the file: begin gives the sink that its reason goes
-  // into, the program's name and the file's already put there; end sends
-  // it. The reason has no end of line.
+  // into; end sends it as a message about the file (messageStart), the
+  // program's name and the file's before the reason. The reason has no end
+  // of line.
   Sink& (*begin)(void* context, Said kind) = nullptr;
   void (*end)(void* context) = nullptr;
   void* context = nullptr;
