@@ -13,6 +13,7 @@ import fs from "node:fs";
 import path from "node:path";
 import {
   download,
+  expectAccessible,
   give,
   host,
   hostWords,
@@ -162,6 +163,7 @@ inEachBrowser(() => {
       assert.equal(await focused(), c.focus, `${c.label}: the focus`);
       assert.ok(await inView(c.shown), `${c.label}: in view`);
     }
+    await expectAccessible("a field refused");
     // A field's refusal stands beside it, the other field's is empty.
     assert.equal(await page.$eval("#rows-problem", (e) => e.closest(".field").querySelector("input").id), "rows");
     assert.equal(await textOf("#mode-problem"), "");
@@ -261,6 +263,7 @@ inEachBrowser(() => {
       );
       assert.deepEqual(small, [], `at ${width}`);
       assert.equal(await page.$eval("#download", (e) => e.tagName), "BUTTON");
+      await expectAccessible(`the licence open at ${width}`);
       await shot(`${width}-controls`);
     }
   });
@@ -414,6 +417,7 @@ inEachBrowser(() => {
           continue;
         }
         assert.equal(await textOf("#message"), c.says, c.label);
+        if (c.label === "emptied") await expectAccessible("not saved");
         assert.equal(await textOf("#saved"), "", c.label);
         assert.equal(await focused(), "message", c.label);
       }
