@@ -213,14 +213,15 @@ static int run(core::Task task, patch::Target target, bool preview) {
 // -1, with the refusal's words, where it is not one. A byte beyond ASCII
 // is never a digit, so such a text is refused whole.
 static int readValue(core::Switch which, int (*read)(const char*, unsigned), unsigned length) {
-  const char* typed = reinterpret_cast<const char*>(&__heap_base);
-  const int value = read(typed, length);
-  fresh(refusal);
-  if (value >= 0) return value;
-  char* after = const_cast<char*>(typed) + length;
+  char* typed = reinterpret_cast<char*>(&__heap_base);
   const std::size_t end = __builtin_wasm_memory_size(0) * 65536;
-  const auto at = reinterpret_cast<std::size_t>(after);
-  core::Sink words(after, end > at ? end - at : 0);
+  const auto at = reinterpret_cast<std::size_t>(typed);
+  fresh(refusal);
+  // A text beyond the memory was never put there: nothing to read.
+  if (length > end - at) return -1;
+  const int value = read(typed, length);
+  if (value >= 0) return value;
+  core::Sink words(typed + length, end - at - length);
   core::invalidValue(words, which, typed, length, "", "");
   valueRefusal = words.data();
   valueRefusalLength = words.size();

@@ -459,7 +459,7 @@ async function start() {
   // Enter in a field converts, as the button does.
   for (const id of ["mode", "rows"]) {
     $(id).addEventListener("keydown", (event) => {
-      if (event.key === "Enter") $("by-mode").click();
+      if (event.key === "Enter" && !event.isComposing) $("by-mode").click();
     });
   }
   // The reports follow their boxes' width.
