@@ -162,6 +162,7 @@ inEachBrowser(() => {
       assert.match(await textOf(c.shown), c.says, c.label);
       assert.equal(await focused(), c.focus, `${c.label}: the focus`);
       assert.ok(await inView(c.shown), `${c.label}: in view`);
+      await shot(`320-${c.label.replace(/\W+/g, "-")}`);
     }
     await expectAccessible("a field refused");
     // A field's refusal stands beside it, the other field's is empty.
