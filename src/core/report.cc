@@ -4,6 +4,11 @@
 #include "core/wrap.h"
 
 namespace core {
+
+#ifndef TRELVAN_SCREEN_COLUMNS_ONLY
+std::size_t reportColumns = kLineWidth;
+#endif
+
 namespace {
 
 // A place's label in the reports: its number, a space, its name padded.
@@ -12,6 +17,10 @@ constexpr std::size_t kNameWidth = 28;
 // The characters before a place's state in --check's report: the label
 // and a space. A state's later lines start under its first.
 constexpr std::size_t kStateColumn = kNumberWidth + 1 + kNameWidth + 1;
+// Narrower than this, a report puts each state under its place's name,
+// indented past the place's number.
+constexpr std::size_t kStatesBeside = kStateColumn + 24;
+constexpr std::size_t kUnderName = kNumberWidth + 1;
 
 // What a file with converted places of more than one kind holds.
 constexpr char kMixed[] = "mixed: converted places beside 80-column ones, or of several formats";
@@ -219,10 +228,27 @@ void placeList(Sink& out, unsigned places) {
   }
 }
 
+namespace {
+
+// Lines that `put` writes, into `out` as they are where the reports have
+// the screen's width, else broken at spaces to fit, the later lines of
+// each indented by `indent`.
+template <typename Put>
+void fitted(Sink& out, std::size_t indent, Put put) {
+  if (reportColumns >= kLineWidth) {
+    put(out);
+    return;
+  }
+  Wrapper lines(out, reportColumns, indent);
+  put(lines);
+}
+
+}  // namespace
+
 void changeReport(Sink& out, const char* shown, Change change, const patch::Fit& what,
                   patch::ConstImage image, const patch::PatchReport& report, bool colour) {
   {
-    Wrapper heading(out, kLineWidth, 2);
+    Wrapper heading(out, reportColumns, 2);
     heading.put(shown);
     if (change == Change::Convert) {
       heading.put(": converting to ");
@@ -240,9 +266,11 @@ void changeReport(Sink& out, const char* shown, Change change, const patch::Fit&
   unsigned long changedPlaces = 0;
   for (int slot = 0; slot < slots; ++slot) {
     const std::int32_t at = report.position[slot];
-    slotLabel(out, slot);
     if (at == kNotFound) {
-      out.put(" not found\n");
+      fitted(out, kUnderName, [&](Sink& line) {
+        slotLabel(line, slot);
+        line.put(" not found\n");
+      });
       continue;
     }
     const auto where = static_cast<std::size_t>(at);
@@ -251,23 +279,35 @@ void changeReport(Sink& out, const char* shown, Change change, const patch::Fit&
     for (std::size_t i = 0; i < length && !changed; ++i) {
       changed = patch::byteBefore(image, report, where + i) != image[where + i];
     }
-    out.put(" at ");
-    offset(out, at);
-    if (!changed) {
-      out.put(", left as it is\n");
+    fitted(out, kUnderName, [&](Sink& line) {
+      slotLabel(line, slot);
+      line.put(" at ");
+      offset(line, at);
+      line.put(changed ? "\n" : ", left as it is\n");
+    });
+    if (!changed) continue;
+    ++changedPlaces;
+    if (reportColumns >= kLineWidth) {
+      byteLines(out, image, report, where, length, colour);
       continue;
     }
-    ++changedPlaces;
-    out.put('\n');
-    byteLines(out, image, report, where, length, colour);
+    // Rows of as many bytes as fit, a row being "   -> " and three
+    // columns a byte.
+    const std::size_t perRow = (reportColumns - 6) / 3;
+    for (std::size_t from = 0; from < length; from += perRow) {
+      byteLines(out, image, report, where + from, length - from < perRow ? length - from : perRow,
+                colour);
+    }
   }
-  if (changedPlaces == 0) {
-    out.put("nothing would change; nothing written\n");
-    return;
-  }
-  out.number(changedPlaces);
-  out.put(changedPlaces == 1 ? " place would change; nothing written\n"
-                             : " places would change; nothing written\n");
+  fitted(out, 2, [&](Sink& line) {
+    if (changedPlaces == 0) {
+      line.put("nothing would change; nothing written\n");
+      return;
+    }
+    line.number(changedPlaces);
+    line.put(changedPlaces == 1 ? " place would change; nothing written\n"
+                                : " places would change; nothing written\n");
+  });
 }
 
 void verdictLine(Sink& out, const char* shown, const CheckFacts& facts) {
@@ -305,13 +345,15 @@ void verdictLine(Sink& out, const char* shown, const CheckFacts& facts) {
 }
 
 void checkReport(Sink& out, const char* shown, const CheckFacts& facts) {
-  Wrapper lines(out, kLineWidth, 2);
+  Wrapper lines(out, reportColumns, 2);
   lines.put(shown);
   lines.put(":\n");
-  lines.setIndent(kStateColumn);
+  const bool beside = reportColumns >= kStatesBeside;
+  lines.setIndent(beside ? kStateColumn : kUnderName);
   for (int slot = 0; slot < kSlotCount; ++slot) {
     slotLabel(lines, slot);
-    lines.put(' ');
+    // Spaces at the end of a line are never put out.
+    lines.put(beside ? " " : "\n   ");
     placeState(lines, slot, facts.survey.slot[slot]);
     lines.put('\n');
   }

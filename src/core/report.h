@@ -10,10 +10,21 @@
 #include <cstdint>
 
 #include "core/sink.h"
+#include "core/wrap.h"
 #include "engine/patch.h"
 #include "engine/survey.h"
 
 namespace core {
+
+// The columns that the lines of checkReport and changeReport fit: the
+// screen's, kLineWidth, unless a program with a narrower box (the page)
+// sets fewer, 10 at least. TRELVAN.EXE, which has only the screen and a
+// limit to its size, has it fixed.
+#ifdef TRELVAN_SCREEN_COLUMNS_ONLY
+inline constexpr std::size_t reportColumns = kLineWidth;
+#else
+extern std::size_t reportColumns;
+#endif
 
 // "format 2 (VGA/EGA, 132 columns by 44 rows, mode 22h)".
 void formatName(Sink& out, int format);
@@ -41,7 +52,8 @@ enum class Change { Convert, Undo, UndoPlaces };
 // bytes there before and after, the changed ones marked in colour or with
 // carets. `image` is as the run left it.
 // `what` is the target converted to, or what the places turned back were
-// converted for.
+// converted for. Narrower than kLineWidth (reportColumns), its lines
+// break at spaces and a place's bytes go in rows of as many as fit.
 void changeReport(Sink& out, const char* shown, Change change, const patch::Fit& what,
                   patch::ConstImage image, const patch::PatchReport& report, bool colour);
 
@@ -54,6 +66,8 @@ struct CheckFacts {
   const char* note = nullptr;
   bool verdictApart = false;  // the verdict line is shown on its own (verdictLine)
 };
+// Narrower than kLineWidth (reportColumns), a state that would not fit
+// beside its place's name goes on the lines under it.
 void checkReport(Sink& out, const char* shown, const CheckFacts& facts);
 // The verdict line alone, "123.SET: ready to convert", without its "\n".
 void verdictLine(Sink& out, const char* shown, const CheckFacts& facts);

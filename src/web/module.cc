@@ -16,16 +16,28 @@
 //                           status; with store() the image holds the new
 //                           bytes and text the result, else the image is
 //                           as loaded; warning and refusal apart
-//   input                   where the page puts a field's text (16 bytes)
+//   setWidth(columns)       the reports' lines fit this many columns (the
+//                           box's width; at most 79, the programs')
+//   input                   where the page puts a field's text as UTF-8:
+//                           the end of the module's own memory, which the
+//                           page grows to hold the text twice over and 1 KB
 //   readMode(length), readRows(length)
 //                           that text as a mode or rows, or -1 with the
-//                           refusal that says what is allowed
+//                           refusal that says what is allowed (it quotes
+//                           the text whole)
 //   changeTo(mode, rows, preview)
 //                           as change, for a mode by number
 //   dialogueStart, dialogueKey(code, withCharacter), dialogueWaiting,
 //   dialogueFormat          the dialogue; its prompt into text
 //   menuLine(format)        the menu's words for a format into text
 //   fileName()              the file's name, "123.SET", into text
+//   readBack(found, size, expected)
+//                           the file saved over 123.SET read back and not
+//                           the new one: found 0 when it could not be read,
+//                           1 when its size was `size`, not `expected`, 2
+//                           when its first bytes differ; the image holds
+//                           its first bytes unless found is 0. The words
+//                           go into refusal
 // Each text is read as text()/textLength(), verdict()/verdictLength(),
 // warning()/warningLength(), refusal()/refusalLength().
 #include <cstddef>
@@ -35,8 +47,13 @@
 #include "core/flow.h"
 #include "core/options.h"
 #include "core/report.h"
+#include "core/saved.h"
 #include "core/sink.h"
 #include "engine/patch.h"
+
+// Where the module's memory ends as the linker laid it out: the page's
+// texts go from here.
+extern "C" unsigned char __heap_base;
 
 namespace {
 
@@ -53,9 +70,13 @@ core::Sink warning(warningBytes, sizeof warningBytes);
 char refusalBytes[512];
 core::Sink refusal(refusalBytes, sizeof refusalBytes);
 
+// A field's refusal, which quotes its text whatever its length: it is put
+// after the text, in the memory the page grew for it.
+const char* valueRefusal = nullptr;
+std::size_t valueRefusalLength = 0;
+
 core::Dialogue dialogue;
 core::Outcome outcome;
-char input[16];
 
 patch::Image view() {
   return patch::Image(image, patch::kImageSize);
@@ -63,6 +84,7 @@ patch::Image view() {
 
 // Starts a text anew.
 core::Sink& fresh(core::Sink& sink) {
+  if (&sink == &refusal) valueRefusal = nullptr;
   sink.clear();
   return sink;
 }
@@ -118,10 +140,14 @@ extern "C" {
   return warning.size();
 }
 [[clang::export_name("refusal")]] const char* refusalData() {
-  return refusal.data();
+  return valueRefusal != nullptr ? valueRefusal : refusal.data();
 }
 [[clang::export_name("refusalLength")]] std::size_t refusalLength() {
-  return refusal.size();
+  return valueRefusal != nullptr ? valueRefusalLength : refusal.size();
+}
+
+[[clang::export_name("setWidth")]] void setWidth(std::size_t columns) {
+  core::reportColumns = columns < 10 ? 10 : columns < core::kLineWidth ? columns : core::kLineWidth;
 }
 
 // The page has put `length` bytes of the file (at most the image's size)
@@ -179,17 +205,26 @@ static int run(core::Task task, patch::Target target, bool preview) {
              {static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(rows)}, preview);
 }
 
-[[clang::export_name("input")]] char* inputBytes() {
-  return input;
+[[clang::export_name("input")]] unsigned char* inputBytes() {
+  return &__heap_base;
 }
 
-// The field's text in `input` as a mode or rows; -1, with the refusal's
-// words, where it is not one.
+// The field's text, `length` bytes of UTF-8 at input, as a mode or rows;
+// -1, with the refusal's words, where it is not one. A byte beyond ASCII
+// is never a digit, so such a text is refused whole.
 static int readValue(core::Switch which, int (*read)(const char*, unsigned), unsigned length) {
-  if (length > sizeof input) length = sizeof input;
-  const int value = read(input, length);
+  char* typed = reinterpret_cast<char*>(&__heap_base);
+  const std::size_t end = __builtin_wasm_memory_size(0) * 65536;
+  const auto at = reinterpret_cast<std::size_t>(typed);
   fresh(refusal);
-  if (value < 0) core::invalidValue(refusal, which, input, length, "", "");
+  // A text beyond the memory was never put there: nothing to read.
+  if (length > end - at) return -1;
+  const int value = read(typed, length);
+  if (value >= 0) return value;
+  core::Sink words(typed + length, end - at - length);
+  core::invalidValue(words, which, typed, length, "", "");
+  valueRefusal = words.data();
+  valueRefusalLength = words.size();
   return value;
 }
 
@@ -236,6 +271,27 @@ static int readValue(core::Switch which, int (*read)(const char*, unsigned), uns
 // The name of the file, as messages and the download name it.
 [[clang::export_name("fileName")]] void fileName() {
   fresh(text).put(core::kSetFileName);
+}
+
+// The file saved over 123.SET, read back, is not the new one.
+[[clang::export_name("readBack")]] void readBack(int found, unsigned long size,
+                                                 unsigned long expected) {
+  core::ReadBackFacts facts;
+  facts.found = found == 0   ? core::ReadBack::Unreadable
+                : found == 1 ? core::ReadBack::Size
+                             : core::ReadBack::Bytes;
+  facts.size = size;
+  facts.expected = expected;
+  core::CheckFacts holds;
+  if (found != 0) {
+    holds.survey = patch::surveyImage(view());
+    holds.empty = size == 0;
+    facts.holds = &holds;
+  }
+  fresh(refusal);
+  const core::Voice v = voice();
+  core::readBackRefusal(v.begin(nullptr, core::Said::Refusal), facts, v.program,
+                        "open it here again to see what it holds, and convert it again");
 }
 
 // The menu's words for a format.

@@ -11,10 +11,11 @@ const $ = (id) => document.getElementById(id);
 
 let core = null;       // the module's exports
 let setFileName = "";  // the file's name, as the core has it
-let original = null;   // the chosen file's bytes
+let current = null;    // the newest bytes: the chosen file's, then each change's
 let fileHandle = null; // with the File System Access API: where to save
-let result = null;     // the new file's bytes
+let result = null;     // the newest change's bytes, which the download gives
 let resultUrl = null;
+let columns = 0;       // the reports' width, in characters of their boxes
 let state = "none";    // "dialogue" while the console asks, then "done"
 
 // Where each format shows, for its button: advice of the page's own.
@@ -30,8 +31,12 @@ const WHERE = {
 };
 
 // What to do in the emulator after a conversion for a format, or 0 for a
-// mode by number and -1 for a file turned back.
-function emulatorStep(format) {
+// mode by number and -1 for a file turned back; `warned` when some places
+// were not found.
+function emulatorStep(format, warned) {
+  if (warned) {
+    return "The places the warning names were left as they were, so LOTUS 123 may not show this format right: install the IBM Enhanced drivers for 80 columns by 25 rows again with LOTUS INSTALL, and convert that 123.SET.";
+  }
   if (format === 7 || format === 8) {
     return "Start DOSBox, as installed, and LOTUS 123: it shows this format with no change to DOSBox.";
   }
@@ -53,12 +58,11 @@ function bytesOf(base64) {
 }
 
 // One of the texts the module's last call left: text, verdict, warning or
-// refusal, each read through its own pair of exports.
+// refusal, each read through its own pair of exports, as UTF-8 (a refusal
+// quotes a field's text as typed).
 function read(name) {
   const bytes = new Uint8Array(core.memory.buffer, core[name](), core[`${name}Length`]());
-  let s = "";
-  for (const b of bytes) s += String.fromCharCode(b);
-  return s;
+  return new TextDecoder().decode(bytes);
 }
 
 function text() {
@@ -70,23 +74,37 @@ function shown(consoleText) {
   return consoleText.replace(/\r/g, "");
 }
 
-// Puts a file's first bytes (the chosen file's unless told) into the
-// module's image.
-function loadImage(bytes = original) {
+// Puts a file's first bytes (the newest unless told) into the module's
+// image.
+function loadImage(bytes = current) {
   const size = core.imageSize();
   const length = Math.min(bytes.length, size);
   new Uint8Array(core.memory.buffer, core.image(), size).set(bytes.subarray(0, length));
   core.loaded(length, bytes.length === 0);
 }
 
-// The new file: the image, then the original's bytes from 32,768 on.
+// The new file: the image, then the changed file's bytes from 32,768 on.
 function newFile() {
   const size = core.imageSize();
   const image = new Uint8Array(core.memory.buffer, core.image(), size);
-  const bytes = new Uint8Array(Math.max(original.length, size));
+  const bytes = new Uint8Array(Math.max(current.length, size));
   bytes.set(image);
-  if (original.length > size) bytes.set(original.subarray(size), size);
+  if (current.length > size) bytes.set(current.subarray(size), size);
   return bytes;
+}
+
+// How many characters of the reports fit across their boxes, which are as
+// wide as the page's main part.
+function reportColumns() {
+  const box = getComputedStyle($("check"));
+  const inner =
+    document.querySelector("main").clientWidth -
+    ["paddingLeft", "paddingRight", "borderLeftWidth", "borderRightWidth"]
+      .map((side) => parseFloat(box[side]))
+      .reduce((a, b) => a + b, 0);
+  const probe = $("measure");
+  const character = probe.getBoundingClientRect().width / probe.textContent.length;
+  return Math.max(10, Math.floor(inner / character));
 }
 
 // --check's lines, and the verdict line apart.
@@ -115,52 +133,84 @@ function say(message) {
   tell($("message"), message);
 }
 
-// Appends to the console, keeping its newest lines in view.
+// Appends to the console, keeping its newest lines in view. The new text
+// is a node of its own, so that a screen reader announces only it; the
+// oldest go whole.
 function toConsole(more) {
   const box = $("console");
-  let all = box.textContent + more;
-  const lines = all.split("\n");
-  if (lines.length > CONSOLE_LINES) all = lines.slice(-CONSOLE_LINES).join("\n");
-  box.textContent = all;
+  box.append(document.createTextNode(more));
+  const linesOf = (node) => node.data.split("\n").length - 1;
+  let lines = [...box.childNodes].reduce((n, node) => n + linesOf(node), 0);
+  while (lines > CONSOLE_LINES && box.firstChild !== box.lastChild) {
+    lines -= linesOf(box.firstChild);
+    box.firstChild.remove();
+  }
   box.scrollTop = box.scrollHeight;
 }
 
+// What the newest file holds, the verdict line apart, and whether it can
+// be turned back.
+function showHolds() {
+  loadImage();
+  showCheck($("check"), $("verdict"));
+  $("undo-row").hidden = !core.mayTurnBack();
+}
+
+// What the newest result holds, under the result.
+function showAfter() {
+  if (result === null) return "";
+  loadImage(result);
+  return showCheck($("after"), null);
+}
+
 function showPreview() {
-  if (original === null) return;
+  if (current === null) return;
   loadImage();
   const format = Number($("preview-format").value);
   core.change(format, true);
-  // Turning back may be refused before there is anything to show.
-  $("preview").textContent = text() || read("refusal");
+  // A refusal, which has nothing to show, is words that wrap.
+  $("preview").textContent = text();
+  $("preview-problem").textContent = text() === "" ? read("refusal") : "";
 }
 
-// Puts a field's text into the module's input; returns its length.
+// Puts a field's text, as typed, into the module's input as UTF-8, with
+// room after it for a refusal that quotes it; returns its length.
 function putInput(value) {
-  const bytes = new Uint8Array(core.memory.buffer, core.input(), 16);
-  const length = Math.min(value.length, 16);
-  for (let i = 0; i < length; i++) bytes[i] = value.charCodeAt(i) & 0xff;
-  return length;
+  const bytes = new TextEncoder().encode(value);
+  const need = core.input() + 2 * bytes.length + 1024;
+  const have = core.memory.buffer.byteLength;
+  if (need > have) core.memory.grow(Math.ceil((need - have) / 65536));
+  new Uint8Array(core.memory.buffer, core.input(), bytes.length).set(bytes);
+  return bytes.length;
 }
 
-// The result area as it is before a change.
-function clearResult() {
-  $("result").hidden = false;
-  $("message").textContent = "";
-  $("outcome").textContent = "";
-  $("after").textContent = "";
-  $("save-row").hidden = true;
-}
-
-// The mode and rows of the fields, or null after saying why not.
-function modeByNumber() {
-  const mode = core.readMode(putInput($("mode").value.trim()));
-  const rows = mode < 0 ? -1 : core.readRows(putInput($("rows").value.trim()));
-  if (mode < 0 || rows < 0) {
-    clearResult();
-    say(read("refusal"));
-    return null;
+// A field's value as the module reads it (readMode or readRows), or -1
+// with its refusal beside it.
+function fieldValue(id, reader) {
+  const field = $(id);
+  const value = core[reader](putInput(field.value));
+  const problem = $(`${id}-problem`);
+  // Emptied first, so that the same refusal again is announced again.
+  problem.textContent = "";
+  if (value < 0) {
+    problem.textContent = read("refusal");
+    field.setAttribute("aria-invalid", "true");
+  } else {
+    field.removeAttribute("aria-invalid");
   }
-  return { mode, rows };
+  return value;
+}
+
+// The mode and rows of the fields, or null after saying, beside each field
+// that holds neither, why not.
+function modeByNumber() {
+  const mode = fieldValue("mode", "readMode");
+  const rows = fieldValue("rows", "readRows");
+  if (mode >= 0 && rows >= 0) return { mode, rows };
+  const first = mode < 0 ? "mode" : "rows";
+  $(`${first}-problem`).scrollIntoView({ block: "center" });
+  $(first).focus();
+  return null;
 }
 
 // Ends the console's dialogue where a button chose instead.
@@ -170,39 +220,57 @@ function endDialogue(how) {
   toConsole(`\n[${how}: the dialogue is over]\n`);
 }
 
-// Converts to `format` (or for a mode by number: { mode, rows }), or turns
-// back with 0, as the host program would.
+// Converts the newest file to `format` (or for a mode by number: { mode,
+// rows }), or turns it back with 0, as the host program would. A refusal
+// leaves the newest result, if any, to download.
 function change(format) {
-  if (original === null) return;
+  if (current === null) return;
   loadImage();
   if (typeof format === "object") core.changeTo(format.mode, format.rows, false);
   else core.change(format, false);
   state = "done";
-  clearResult();
+  $("saved").textContent = "";
   if (!core.store()) {
     say(read("refusal"));
     return;
   }
-  // A warning about missing places comes with the result.
   const warning = read("warning");
-  if (warning !== "") $("message").textContent = warning;
   result = newFile();
+  current = result;
+  showHolds();
   // What the new file holds, in the programs' words, then what to do next.
-  loadImage(result);
-  const holds = showCheck($("after"), null);
+  const holds = showAfter();
   $("outcome").textContent = format === 0 ? `Turned back: ${holds}` : `Converted: ${holds}`;
   $("next-emulator").textContent = emulatorStep(
     format === 0 ? -1 : typeof format === "object" ? 0 : format,
+    warning !== "",
   );
   if (resultUrl !== null) URL.revokeObjectURL(resultUrl);
   resultUrl = URL.createObjectURL(new Blob([result], { type: "application/octet-stream" }));
-  $("download").href = resultUrl;
+  $("result").hidden = false;
   $("save-row").hidden = false;
   $("save-span").hidden = fileHandle === null;
-  // The preview showed the file as it was: it is gone with it.
-  $("preview").textContent = "";
+  showPreview();
+  // A warning about missing places comes first, where the user looks.
+  $("message").textContent = "";
+  if (warning !== "") {
+    tell($("message"), warning);
+    return;
+  }
   $("done").scrollIntoView({ block: "start" });
   $("done").focus();
+}
+
+// The newest result, as a download named as LOTUS 123 needs it.
+function download() {
+  const link = document.createElement("a");
+  link.href = resultUrl;
+  link.download = setFileName;
+  link.hidden = true;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  $("saved").textContent = `If the browser saved it under another name (such as 123(1).SET), rename it to ${setFileName}: LOTUS 123 reads only that name.`;
 }
 
 // The dialogue, from the checklist.
@@ -215,13 +283,13 @@ function startDialogue() {
 
 // One key at the console, handed to the core's dialogue: any key goes on
 // at the checklist; at the menu only "1" to "6" choose, and any other key,
-// one without a character (a cursor or function key, one with Alt or Ctrl,
-// Tab) included, brings the menu back.
+// one without a character (a cursor or function key, one with Alt or Ctrl)
+// included, brings the menu back. Tab is the page's, to move on.
 function key(event) {
   if (state !== "dialogue" || !core.dialogueWaiting()) return;
   if (["Shift", "Control", "Alt", "Meta", "AltGraph", "CapsLock"].includes(event.key)) return;
-  // Shift+Tab leaves the box; Tab is a key, as in the programs.
-  if (event.key === "Tab" && event.shiftKey) return;
+  // Tab and Shift+Tab leave the box, as everywhere on the page.
+  if (event.key === "Tab") return;
   const modified = event.ctrlKey || event.metaKey || event.altKey;
   // The browser's own shortcuts (Ctrl+R, Ctrl+W) stay its own.
   if (!event.ctrlKey && !event.metaKey) event.preventDefault();
@@ -246,7 +314,8 @@ function key(event) {
 }
 
 function chosen(bytes, name, handle) {
-  original = bytes;
+  current = bytes;
+  result = null;
   fileHandle = handle;
   const size = bytes.length === 1 ? "1 byte" : `${bytes.length.toLocaleString("en")} bytes`;
   $("chosen").textContent = `${name}: ${size}, read on this computer`;
@@ -255,11 +324,31 @@ function chosen(bytes, name, handle) {
   $("dialogue").hidden = false;
   $("result").hidden = true;
   $("message").textContent = "";
-  loadImage();
-  showCheck($("check"), $("verdict"));
-  $("undo-row").hidden = !core.mayTurnBack();
+  $("outcome").textContent = "";
+  $("after").textContent = "";
+  $("saved").textContent = "";
+  $("save-row").hidden = true;
+  for (const id of ["mode", "rows"]) {
+    $(`${id}-problem`).textContent = "";
+    $(id).removeAttribute("aria-invalid");
+  }
+  fitReports();
+  showHolds();
   startDialogue();
   showPreview();
+  // The verdict takes the focus, so that it is read out.
+  $("verdict").scrollIntoView({ block: "center" });
+  $("verdict").focus();
+}
+
+// Lays the reports out anew where their boxes' width in characters
+// changed.
+function fitReports() {
+  const now = reportColumns();
+  if (now === columns) return false;
+  columns = now;
+  core.setWidth(columns);
+  return true;
 }
 
 // Why a file could not be read, in words a user can act on.
@@ -292,20 +381,42 @@ function takeFiles(files) {
   readFile(files[0], null);
 }
 
+// The newest result written over the opened file, then read back: saved
+// only when its size and first bytes are the new ones.
 async function save() {
+  const written = result;
+  $("saved").textContent = "";
   try {
     const writable = await fileHandle.createWritable();
-    await writable.write(result);
+    await writable.write(written);
     await writable.close();
-    $("message").textContent = "";
-    $("outcome").textContent += ` Saved over ${fileHandle.name}.`;
   } catch (error) {
     if (error.name === "AbortError") {
       say(`${setFileName}: not saved, as you chose; the file is as it was`);
     } else {
       say(`${setFileName}: not saved: the browser could not write it; the file is as it was`);
     }
+    return;
   }
+  let back;
+  try {
+    back = new Uint8Array(await (await fileHandle.getFile()).arrayBuffer());
+  } catch {
+    core.readBack(0, 0, written.length);
+    say(read("refusal"));
+    return;
+  }
+  const compared = Math.min(written.length, core.imageSize());
+  const sameStart =
+    back.length >= compared && back.subarray(0, compared).every((b, i) => b === written[i]);
+  if (back.length === written.length && sameStart) {
+    $("message").textContent = "";
+    $("saved").textContent = `Saved over ${fileHandle.name}, and read back: it holds the new file.`;
+    return;
+  }
+  loadImage(back);
+  core.readBack(back.length !== written.length ? 1 : 2, back.length, written.length);
+  say(read("refusal"));
 }
 
 async function start() {
@@ -313,7 +424,6 @@ async function start() {
   core = instance.exports;
   core.fileName();
   setFileName = text();
-  $("download").download = setFileName;
   const buttons = $("formats");
   const select = $("preview-format");
   for (let format = 1; format <= core.formatCount(); format++) {
@@ -347,6 +457,20 @@ async function start() {
     change(target);
   });
   $("save").addEventListener("click", save);
+  $("download").addEventListener("click", download);
+  // Enter in a field converts, as the button does.
+  for (const id of ["mode", "rows"]) {
+    $(id).addEventListener("keydown", (event) => {
+      if (event.key === "Enter" && !event.isComposing) $("by-mode").click();
+    });
+  }
+  // The reports follow their boxes' width.
+  window.addEventListener("resize", () => {
+    if (current === null || !fitReports()) return;
+    showHolds();
+    showPreview();
+    showAfter();
+  });
   const input = $("file");
   input.addEventListener("change", () => {
     const files = [...input.files];
