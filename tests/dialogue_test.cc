@@ -270,8 +270,17 @@ TEST(DialoguePosix, PermissionsAreHonouredBeforeAnythingIsAsked) {
        "with chmod u+w '123.SET' and run trelvan again\n",
        false},
       {"another user's", 0777, 0666, 0, 0, 1,
-       "123.SET: belongs to another user (uid 0), and a converted copy would belong to you; run "
-       "trelvan as that user or as root\n",
+       "123.SET: belongs to another user, root (uid 0), and a converted copy would belong to "
+       "you; run trelvan as root\n",
+       false},
+      // Not ours to allow the change with chmod, which would fail.
+      {"another user's, read-only to us", 0777, 0644, 0, 0, 1,
+       "123.SET: belongs to another user, root (uid 0): only root may change it, so it cannot "
+       "be converted; run trelvan as root\n",
+       false},
+      {"another user's by name, read-only to us", 0755, 0644, 1, 1, 1,
+       "123.SET: belongs to another user, daemon (uid 1): only daemon or root may change it, so "
+       "it cannot be converted; run trelvan as daemon or as root\n",
        false},
       {"ours, in a group we are not in", 0777, 0666, kNobody, 0, 0,
        "123.SET: warning: converted, but the file could not keep its group (gid 0, one you are "

@@ -231,8 +231,8 @@ TEST(Options, CheckVerdicts) {
   EXPECT_NE(locked.out.find("converted to format 2"), std::string::npos);
   EXPECT_NE(unwrapped(locked.out)
                 .find("\n123SET.OLD: left by a conversion that was stopped after 123.SET was "
-                      "converted; it holds 123.SET as it was before; delete it or move it "
-                      "away, then run trelvan again\n"),
+                      "converted; 123SET.OLD is empty; delete 123SET.OLD and run trelvan "
+                      "again\n"),
             std::string::npos)
       << locked.out;
 }
