@@ -21,14 +21,10 @@ namespace core {
 
 enum class Entry : unsigned char { None, File, Directory };
 
-// What a file beside 123.SET is to a run: 123SET.NEW, the new file and
-// lock; 123SET.OLD, the old 123.SET that TRELVAN.EXE moves aside; or
-// 123.SET.lock, an older trelvan's lock.
-enum class Role : unsigned char { Fresh, Old, OlderLock };
-
-// One entry beside 123.SET of a run's name, as its program found it.
+// One entry beside 123.SET of a run's name (123SET.NEW, the new file and
+// lock; 123SET.OLD, the old 123.SET that TRELVAN.EXE moves aside; an older
+// trelvan's lock, 123.SET.lock), as its program found it.
 struct Leftover {
-  Role role = Role::Fresh;
   Entry entry = Entry::File;
   const char* name = "";  // as messages name it: as it is spelled on disk
   bool readable = false;  // its size and first bytes were read
@@ -60,13 +56,12 @@ struct Beside {
 };
 
 // What stops a conversion beside these, with its reason put into `reason`:
-// files left by a run (or the run itself), or a directory in the way. Each
-// file is named and said what it holds, and what to do with it. Returns
-// the name the refusal is about: the leftover's when 123.SET is there
-// beside only it, else 123.SET's. Returns null, putting nothing, when
-// nothing stops it. Without 123.SET, only what the leftovers hold of it is
-// said, and an older trelvan's lock and directories are not in the way.
-// `program` is the name that "run ... again" gives.
+// the entries of a run's names that are there, each named, said what it
+// holds and what to do with it. Returns the name the refusal is about,
+// 123.SET's, or null, putting nothing, when nothing stops it. Without
+// 123.SET, only files count (a program looks for an older trelvan's lock
+// only beside 123.SET), and the words say what they hold of it. `program`
+// is the name that "run ... again" gives.
 const char* leftoverRefusal(Sink& reason, const Beside& beside, const char* program);
 
 // Why a file that cannot be written is not changed: "so it cannot be

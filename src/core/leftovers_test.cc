@@ -11,7 +11,6 @@ namespace {
 using core::Entry;
 using core::Content;
 using core::Leftover;
-using core::Role;
 
 // What a file may hold, as a program would find it.
 enum class Kind { Empty, Copy, Incomplete, Drivers, Converted, Other, Unreadable, Directory };
@@ -19,9 +18,8 @@ enum class Kind { Empty, Copy, Incomplete, Drivers, Converted, Other, Unreadable
 constexpr Kind kKinds[] = {Kind::Empty,     Kind::Copy,  Kind::Incomplete, Kind::Drivers,
                            Kind::Converted, Kind::Other, Kind::Unreadable, Kind::Directory};
 
-Leftover found(Role role, const char* name, Kind kind) {
+Leftover found(const char* name, Kind kind) {
   Leftover f;
-  f.role = role;
   f.name = name;
   f.readable = kind != Kind::Unreadable;
   f.size = 40000;
@@ -69,52 +67,43 @@ Said refusal(const char* set, const std::vector<Leftover>& files) {
 }
 
 // Every mix of what 123SET.NEW and 123SET.OLD may hold, with 123.SET there
-// or not: each file that is there is named, only a file that is empty, a
-// partial copy or incomplete is ever to be deleted, and without 123.SET a
-// whole file is offered in its place.
+// or not: each entry that counts is named and told what to do with it; only
+// a file that is empty, a partial copy or incomplete is ever to be deleted,
+// and without 123.SET a whole file is offered in its place.
 TEST(Leftovers, AdviceNeverDeletesAWholeFile) {
   for (const bool set : {true, false}) {
     for (int n = -1; n < 8; ++n) {
       for (int o = -1; o < 8; ++o) {
         std::vector<Leftover> files;
-        if (n >= 0) files.push_back(found(Role::Fresh, "123set.new", kKinds[n]));
-        if (o >= 0) files.push_back(found(Role::Old, "123SET.OLD", kKinds[o]));
+        if (n >= 0) files.push_back(found("123set.new", kKinds[n]));
+        if (o >= 0) files.push_back(found("123SET.OLD", kKinds[o]));
         SCOPED_TRACE(testing::Message() << "123.SET " << set << ", new " << n << ", old " << o);
         const Said said = refusal(set ? "123.SET" : nullptr, files);
-        bool counted = false, directory = false, wholeOne = false;
+        bool counted = false, wholeOne = false;
         for (const Leftover& f : files) {
           const Content content = core::contentOf(f);
-          if (content == Content::Directory) {
-            directory = true;
-            continue;
-          }
-          counted = true;
+          const bool counts = set || content != Content::Directory;
+          counted = counted || counts;
           wholeOne = wholeOne || content == Content::Drivers || content == Content::Converted;
+          const std::size_t at = said.words.find(f.name);
+          ASSERT_EQ(at != std::string::npos, counts) << said.words;
+          if (!counts) continue;
+          const std::string clause = said.words.substr(at, said.words.find(';', at) - at);
+          const bool canGo = content == Content::Empty || content == Content::Copy ||
+                             content == Content::Incomplete;
+          EXPECT_EQ(clause.find("delete it") != std::string::npos, canGo) << clause;
+          EXPECT_EQ(clause.find("move it out of the folder") != std::string::npos, !canGo)
+              << clause;
+          EXPECT_EQ(clause.find("rename it to 123.SET") != std::string::npos,
+                    !set && (content == Content::Drivers || content == Content::Converted))
+              << clause;
         }
-        const bool stops = set ? counted || directory : counted;
-        ASSERT_EQ(said.subject.empty(), !stops) << said.words;
-        if (!stops) continue;
-        if (set && directory) {
-          EXPECT_NE(said.words.find("a directory named"), std::string::npos) << said.words;
-          continue;
-        }
-        const std::size_t del = said.words.find("delete ");
-        const std::string deleted =
-            del == std::string::npos ? ""
-                                     : said.words.substr(del, said.words.find(" and run", del) - del);
-        for (const Leftover& f : files) {
-          const Content content = core::contentOf(f);
-          if (content == Content::Directory) continue;
-          EXPECT_NE(said.words.find(f.name), std::string::npos) << said.words;
-          const bool canGo =
-              content == Content::Empty || content == Content::Copy || content == Content::Incomplete;
-          EXPECT_EQ(deleted.find(f.name) != std::string::npos, canGo) << said.words;
-        }
-        if (!set) {
-          EXPECT_EQ(said.words.find("rename ") != std::string::npos, wholeOne) << said.words;
-          EXPECT_EQ(said.words.find("LOTUS INSTALL") != std::string::npos, !wholeOne)
-              << said.words;
-        }
+        ASSERT_EQ(said.subject.empty(), !counted) << said.words;
+        if (!counted) continue;
+        EXPECT_EQ(said.subject, "123.SET");
+        EXPECT_EQ(said.words.find("LOTUS INSTALL") != std::string::npos, !set && !wholeOne)
+            << said.words;
+        EXPECT_EQ(said.words.find("if none is running") != std::string::npos, set) << said.words;
       }
     }
   }
@@ -126,82 +115,55 @@ TEST(Leftovers, SayWhatEachFileHolds) {
     const char* name;
     const char* set;
     std::vector<Leftover> files;
-    const char* subject;
-    const char* words;
+    const char* words;  // "" where nothing stops the run
   } cases[] = {
-      {"nothing", "123.SET", {}, "", ""},
+      {"nothing", "123.SET", {}, ""},
       {"a run in progress",
        "123.SET",
-       {found(Role::Fresh, "123SET.NEW", Kind::Empty)},
-       "123SET.NEW",
-       "lock file: another conversion is running, or one was stopped before it finished and "
-       "left 123.SET as it was; 123SET.NEW is empty; if none is running, delete 123SET.NEW and "
-       "run PROG again"},
+       {found("123SET.NEW", Kind::Empty)},
+       "a conversion is running or was stopped; if none is running: 123SET.NEW is empty, "
+       "delete it; then run PROG again"},
       {"a stopped run's whole converted file",
        "123.SET",
-       {found(Role::Fresh, "123set.new", Kind::Converted)},
-       "123set.new",
-       "123set.new is converted to format 2; if none is running, move 123set.new out of the "
-       "folder and run PROG again"},
+       {found("123set.new", Kind::Converted)},
+       "123set.new is converted to format 2, move it out of the folder; then run PROG again"},
       {"converted, the drivers left aside",
        "123.SET",
-       {found(Role::Old, "123SET.OLD", Kind::Drivers)},
-       "123SET.OLD",
-       "left by a conversion that was stopped after 123.SET was converted; 123SET.OLD holds "
-       "the 80-column drivers; move 123SET.OLD out of the folder and run PROG again"},
+       {found("123SET.OLD", Kind::Drivers)},
+       "123SET.OLD holds the 80-column drivers, move it out of the folder"},
       {"stopped halfway, an empty new file",
        nullptr,
-       {found(Role::Fresh, "123SET.NEW", Kind::Empty),
-        found(Role::Old, "123SET.OLD", Kind::Drivers)},
-       "123.SET",
-       "missing: a conversion was stopped halfway; 123SET.NEW is empty; 123SET.OLD holds the "
-       "80-column drivers; rename 123SET.OLD to 123.SET, delete 123SET.NEW and run PROG "
-       "again"},
-      {"stopped halfway, both whole",
-       nullptr,
-       {found(Role::Fresh, "123SET.NEW", Kind::Converted),
-        found(Role::Old, "123SET.OLD", Kind::Drivers)},
-       "123.SET",
-       "rename the one you want to 123.SET and move the rest out of the folder and run PROG"},
+       {found("123SET.OLD", Kind::Drivers), found("123SET.NEW", Kind::Empty)},
+       "missing; 123SET.OLD holds the 80-column drivers, rename it to 123.SET or move it out "
+       "of the folder; 123SET.NEW is empty, delete it; then run PROG again"},
       {"only something else",
        nullptr,
-       {found(Role::Old, "123SET.OLD", Kind::Other)},
+       {found("123SET.OLD", Kind::Other)},
+       "missing; 123SET.OLD is not a 123.SET, move it out of the folder; install 123.SET again "
+       "with LOTUS INSTALL, then run PROG again"},
+      {"both spellings, and an incomplete file",
        "123.SET",
-       "missing; 123SET.OLD is not a 123.SET; install 123.SET again with LOTUS INSTALL, move "
-       "123SET.OLD out of the folder and run PROG again"},
-      {"both spellings",
-       "123.SET",
-       {found(Role::Fresh, "123set.new", Kind::Copy), found(Role::Fresh, "123SET.NEW", Kind::Empty),
-        found(Role::Old, "123SET.OLD", Kind::Incomplete)},
-       "123.SET",
-       "left by stopped conversions; 123set.new is a partial copy of 123.SET; 123SET.NEW is "
-       "empty; 123SET.OLD is incomplete: it ends before the drivers do; if none is running, "
-       "delete 123set.new, 123SET.NEW and 123SET.OLD and run PROG again"},
-      {"an older lock",
-       "123.SET",
-       {found(Role::OlderLock, "123.SET.lock", Kind::Empty)},
-       "123.SET.lock",
-       "lock file of an older trelvan: another conversion is running"},
-      {"an older lock without 123.SET", nullptr,
-       {found(Role::OlderLock, "123.SET.lock", Kind::Empty)}, "", ""},
+       {found("123set.new", Kind::Copy), found("123SET.NEW", Kind::Empty),
+        found("123SET.OLD", Kind::Incomplete)},
+       "if none is running: 123set.new is a partial copy of 123.SET, delete it; 123SET.NEW is "
+       "empty, delete it; 123SET.OLD is incomplete, delete it; then run PROG again"},
+      {"an older lock", "123.SET", {found("123.SET.lock", Kind::Empty)}, "123.SET.lock is empty"},
       {"unreadable",
        "123.SET",
-       {found(Role::Fresh, "123SET.NEW", Kind::Unreadable)},
-       "123SET.NEW",
-       "123SET.NEW cannot be read; if none is running, move 123SET.NEW out of the folder"},
+       {found("123SET.NEW", Kind::Unreadable)},
+       "123SET.NEW cannot be read, move it out of the folder"},
       {"a directory for the new file",
        "lotus/123.set",
-       {found(Role::Fresh, "lotus/123set.new", Kind::Directory)},
-       "lotus/123.set",
-       "a directory named lotus/123set.new is in the way; move it away or rename it, then run "
-       "PROG again"},
+       {found("lotus/123set.new", Kind::Directory)},
+       "lotus/123set.new is a directory, move it out of the folder; then run PROG again"},
+      {"a directory without 123.SET", nullptr, {found("123SET.NEW", Kind::Directory)}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Said said = refusal(c.set, c.files);
-    EXPECT_EQ(said.subject, c.subject);
     EXPECT_NE(said.words.find(c.words), std::string::npos) << said.words;
-    EXPECT_EQ(said.words.empty(), said.subject.empty());
+    EXPECT_EQ(said.words.empty(), *c.words == '\0');
+    EXPECT_EQ(said.subject, *c.words == '\0' ? "" : c.set == nullptr ? "123.SET" : c.set);
   }
 }
 

@@ -61,7 +61,6 @@ std::vector<core::Leftover> inCoreTerms(const std::vector<Found>& files) {
   std::vector<core::Leftover> out;
   for (const Found& found : files) {
     core::Leftover l;
-    l.role = found.role;
     l.entry = found.entry;
     l.name = found.shown.c_str();
     l.readable = found.readable;
@@ -255,7 +254,7 @@ Failure findSetFile(const std::string& directory, SetFile& file) {
     const bool fresh = sameIgnoringAsciiCase(name, core::kNewFileName);
     if (fresh || sameIgnoringAsciiCase(name, core::kOldFileName)) {
       Found found;
-      found.role = fresh ? core::Role::Fresh : core::Role::Old;
+      found.role = fresh ? Role::Fresh : Role::Old;
       found.path = platform::joinPath(dir, name);
       found.shown = platform::joinPath(directory, name);
       found.entry = entryAt(found.path);
@@ -297,7 +296,7 @@ Failure findSetFile(const std::string& directory, SetFile& file) {
   file.lockShown_ = isLink ? file.lockPath_ : platform::joinPath(directory, core::kNewFileName);
   if (platform::exists(file.path_ + ".lock")) {
     Found lock;
-    lock.role = core::Role::OlderLock;
+    lock.role = Role::OlderLock;
     lock.path = file.path_ + ".lock";
     lock.shown = isLink ? lock.path : file.shown_ + ".lock";
     file.beside_.push_back(lock);

@@ -57,8 +57,9 @@ enum class Problem {
 
 // An entry beside 123.SET of a run's name (123SET.NEW, 123SET.OLD, an
 // older trelvan's 123.SET.lock) in any letter case, as found and read.
+enum class Role { Old, Fresh, OlderLock };  // in the order the words name them
 struct Found {
-  core::Role role = core::Role::Fresh;
+  Role role = Role::Fresh;
   core::Entry entry = core::Entry::File;
   std::string path;   // where it is
   std::string shown;  // as messages name it: spelled as on disk
