@@ -8,8 +8,8 @@
 
 namespace {
 
-using core::Entry;
 using core::Content;
+using core::Entry;
 using core::Leftover;
 
 // What a file may hold, as a program would find it.
