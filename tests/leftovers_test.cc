@@ -114,24 +114,33 @@ TEST(LeftoversBeside, TheAdviceWorksAsWritten) {
   EXPECT_TRUE(readFile(dir / "lotus/123.SET") == convertedFile(longSample(), 2));
 }
 
-// A leftover this user may not read is kept: nothing says what it holds.
+// A leftover that cannot be read for what it holds is kept: one this user
+// may not read, or a FIFO, which is not waited on.
 TEST(LeftoversBeside, OneThatCannotBeReadIsKept) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
-  TempDir dir;
-  writeFile(dir / "123.SET", sampleFile());
-  writeFile(dir / "123SET.NEW", sampleFile());
-  ASSERT_EQ(chmod((dir / "123SET.NEW").c_str(), 0600), 0);
-  ASSERT_EQ(chown((dir / "123.SET").c_str(), 65534, 65534), 0);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
-  testing_run::Run how;
-  how.dir = dir.path();
-  how.args = {"-f", "2"};
-  how.asNobody = true;
-  const auto r = testing_run::run(how);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("123SET.NEW cannot be read, move it out of the folder"), std::string::npos)
-      << r.err;
-  EXPECT_TRUE(readFile(dir / "123SET.NEW") == sampleFile());
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "another user's");
+    if (!fifo && geteuid() != 0) continue;  // needs root to hand files to another user
+    TempDir dir;
+    writeFile(dir / "123.SET", sampleFile());
+    testing_run::Run how;
+    how.dir = dir.path();
+    how.args = {"-f", "2"};
+    if (fifo) {
+      ASSERT_EQ(mkfifo((dir / "123SET.NEW").c_str(), 0644), 0);
+    } else {
+      writeFile(dir / "123SET.NEW", sampleFile());
+      ASSERT_EQ(chmod((dir / "123SET.NEW").c_str(), 0600), 0);
+      ASSERT_EQ(chown((dir / "123.SET").c_str(), 65534, 65534), 0);
+      ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+      how.asNobody = true;
+    }
+    const auto r = testing_run::run(how);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("123SET.NEW cannot be read, move it out of the folder"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"123.SET", "123SET.NEW"}));
+  }
 }
 
 }  // namespace
