@@ -9,8 +9,22 @@
 // user may do with it. Advice never deletes a file that holds the whole
 // 80-column drivers, a whole converted file or anything the core cannot
 // name: those are moved out of the folder or renamed to 123.SET. Only an
-// empty file, a copy of the start of another file there, or a file that
-// ends before the drivers do can go.
+// empty file, a partial copy of another file there, or one that ends
+// before the drivers do can go.
+//
+//   what it holds        beside 123.SET        without 123.SET
+//   empty                delete it             delete it
+//   a partial copy       delete it             delete it
+//   incomplete           delete it             delete it
+//   80-column drivers    move it out           rename it to 123.SET or move it out
+//   converted            move it out           rename it to 123.SET or move it out
+//   not a 123.SET        move it out           move it out
+//   cannot be read       move it out           move it out
+//   a directory          move it out           not in the way
+//
+// Beside 123.SET the advice is for when no conversion is running, as
+// 123SET.NEW is also a running one's lock; without it and without a whole
+// file to rename, 123.SET is to be installed again.
 #ifndef TRELVAN_CORE_LEFTOVERS_H_
 #define TRELVAN_CORE_LEFTOVERS_H_
 
@@ -30,8 +44,8 @@ struct Leftover {
   bool readable = false;  // its size and first bytes were read
   unsigned long size = 0;
   patch::Assessment assessment{patch::Verdict::NoDrivers, {}, false, 0};
-  // The file that starts with all of this one's bytes: 123.SET, or another
-  // leftover that is longer (or as long, and 123.SET); null when none does.
+  // A longer file there that starts with all of this one's bytes (123.SET
+  // or another leftover), as messages name it; null when none does.
   const char* copyOf = nullptr;
 };
 

@@ -41,7 +41,7 @@ enum class Problem {
   ReadOnly,     // this user may not change it
   NotOwner,     // it is another user's, and we may not give it away (nor, with `error`, change it)
   FolderNotWritable,
-  Leftover,  // a conversion is running or was stopped (`beside`), or a directory is in the way
+  Leftover,  // a conversion is running or was stopped (`leftovers`), or a directory is in the way
   CannotLock,
   ReadFailed,
   WriteFailed,
