@@ -34,6 +34,7 @@ constexpr const char* kContentWords[] = {
 
 // "123SET.NEW is empty, delete it": what the file holds, and what to do
 // with it beside 123.SET (`set`) or without it.
+// Kept apart: inlined, it is larger in TRELVAN.EXE.
 [[gnu::noinline]] void whatItHolds(Sink& out, const Leftover& file, bool set) {
   const Content content = contentOf(file);
   out.put(file.name);
@@ -43,7 +44,9 @@ constexpr const char* kContentWords[] = {
   // "move it ..." is the end of kRename.
   static constexpr char kRename[] = "rename it to 123.SET or move it out of the folder";
   out.put(", ");
-  out.put(canGo(content) ? "delete it" : !set && whole(content) ? kRename : kRename + 24);
+  out.put(canGo(content)           ? "delete it"
+          : !set && whole(content) ? kRename
+                                   : kRename + sizeof "rename it to 123.SET or " - 1);
 }
 
 }  // namespace
