@@ -188,31 +188,42 @@ ALIKE_TEST(Dialogue, Outcomes) {
          writeFile(d / "123.SET", sampleFile());
          writeFile(d / "123SET.NEW", "");
        },
-       1, "123SET.NEW: lock file: another conversion is running", false},
+       1,
+       "123.SET: a conversion is running or was stopped; if none is running: 123SET.NEW is "
+       "empty, delete it; then run trelvan again",
+       false},
       {"an older trelvan's lock",
        [](const TempDir& d) {
          writeFile(d / "123.SET", sampleFile());
          writeFile(d / "123.SET.lock", "");
        },
-       1, "123.SET.lock: lock file of an older trelvan", false},
+       1, "if none is running: 123.SET.lock is empty, delete it", false},
       {"TRELVAN.EXE stopped after converting",
        [](const TempDir& d) {
          writeFile(d / "123.SET", sampleFile());
          writeFile(d / "123SET.OLD", "");
        },
-       1, "123SET.OLD: left by a conversion that was stopped after 123.SET was converted", false},
+       1,
+       "123.SET: a conversion is running or was stopped; if none is running: 123SET.OLD is empty",
+       false},
       {"TRELVAN.EXE stopped halfway",
        [](const TempDir& d) {
          writeFile(d / "123SET.NEW", "");
          writeFile(d / "123SET.OLD", "");
        },
-       1, "123.SET: missing: a conversion was stopped halfway", false},
+       1,
+       "123.SET: missing; 123SET.OLD is empty, delete it; 123SET.NEW is empty, delete it; "
+       "install 123.SET again with LOTUS INSTALL, then run trelvan again",
+       false},
       {"a directory in the way",
        [](const TempDir& d) {
          writeFile(d / "123.SET", sampleFile());
          mkdir((d / "123SET.NEW").c_str(), 0755);
        },
-       1, "123.SET: a directory named 123SET.NEW is in the way", false},
+       1,
+       "123.SET: a conversion is running or was stopped; if none is running: 123SET.NEW is a "
+       "directory, move it out of the folder",
+       false},
       {"nothing to convert",
        [](const TempDir& d) { writeFile(d / "123.SET", std::string(32768, 'q')); }, 3,
        "123.SET: nothing to convert", false},
@@ -271,8 +282,17 @@ TEST(DialoguePosix, PermissionsAreHonouredBeforeAnythingIsAsked) {
        "with chmod u+w '123.SET' and run trelvan again\n",
        false},
       {"another user's", 0777, 0666, 0, 0, 1,
-       "123.SET: belongs to another user (uid 0), and a converted copy would belong to you; run "
-       "trelvan as that user or as root\n",
+       "123.SET: belongs to another user, root (uid 0), and a converted copy would belong to "
+       "you; run trelvan as root\n",
+       false},
+      // Not ours to allow the change with chmod, which would fail.
+      {"another user's, read-only to us", 0777, 0644, 0, 0, 1,
+       "123.SET: belongs to another user, root (uid 0): only root may change it, so it cannot "
+       "be converted; run trelvan as root\n",
+       false},
+      {"another user's by name, read-only to us", 0755, 0644, 1, 1, 1,
+       "123.SET: belongs to another user, daemon (uid 1): only daemon or root may change it, so "
+       "it cannot be converted; run trelvan as daemon or as root\n",
        false},
       {"ours, in a group we are not in", 0777, 0666, kNobody, 0, 0,
        "123.SET: warning: converted, but the file could not keep its group (gid 0, one you are "

@@ -470,38 +470,44 @@ TEST(Dos, RefusesBesideAnotherRunsFiles) {
   expectOutcomes({
       {onC({{"123.SET", sample}, {"123SET.NEW", "part"}}, "\r2"),
        "1",
-       "TRELVAN: 123SET.NEW: lock file: another conversion is running, or one was stopped "
-       "before it finished and left 123.SET as it was; if none is running, delete 123SET.NEW "
-       "and run TRELVAN again",
+       "TRELVAN: 123.SET: a conversion is running or was stopped; if none is running: "
+       "123SET.NEW is not a 123.SET, move it out of the folder; then run TRELVAN again",
        {{"123.SET", sample}, {"123SET.NEW", "part"}}},
       // Not a file of a run: it is named for what it is.
       {onC({{"123.SET", sample}, {"123SET.NEW/", ""}}, "\r2"),
        "1",
-       "TRELVAN: 123.SET: a directory named 123SET.NEW is in the way; move it away or rename "
-       "it, then run TRELVAN again",
+       "TRELVAN: 123.SET: a conversion is running or was stopped; if none is running: "
+       "123SET.NEW is a directory, move it out of the folder; then run TRELVAN again",
        {{"123.SET", sample}, {"123SET.NEW/", ""}}},
       // Stopped after the new file took 123.SET's place.
       {onC({{"123.SET", converted}, {"123SET.OLD", sample}}, "\r2"),
        "1",
-       "TRELVAN: 123SET.OLD: left by a conversion that was stopped after 123.SET was converted",
+       "TRELVAN: 123.SET: a conversion is running or was stopped; if none is running: "
+       "123SET.OLD holds the 80-column drivers, move it out of the folder; then run TRELVAN "
+       "again",
        {{"123.SET", converted}, {"123SET.OLD", sample}}},
       // Stopped between the two renames.
       {onC({{"123SET.OLD", sample}, {"123SET.NEW", converted}}, "\r2"),
        "1",
-       "TRELVAN: 123.SET: missing: a conversion was stopped halfway; 123SET.OLD holds 123.SET "
-       "as it was and 123SET.NEW the converted one",
+       "TRELVAN: 123.SET: missing; 123SET.OLD holds the 80-column drivers, rename it to "
+       "123.SET or move it out of the folder; 123SET.NEW is converted to format 4, rename it "
+       "to 123.SET or move it out of the folder; then run TRELVAN again",
        {{"123SET.OLD", sample}, {"123SET.NEW", converted}}},
       {onC({{"123SET.OLD", sample}}, "\r2"),
        "1",
-       "TRELVAN: 123.SET: missing: 123SET.OLD holds 123.SET as it was",
+       "TRELVAN: 123.SET: missing; 123SET.OLD holds the 80-column drivers, rename it to "
+       "123.SET or move it out of the folder; then run TRELVAN again",
        {{"123SET.OLD", sample}}},
       {onC({{"123.SET", sample}, {"123SET.NEW", "part"}, {"123SET.OLD", sample}}, "\r2"),
        "1",
-       "TRELVAN: 123SET.OLD and 123SET.NEW: left by stopped conversions: 123SET.OLD",
+       "TRELVAN: 123.SET: a conversion is running or was stopped; if none is running: "
+       "123SET.OLD holds the 80-column drivers, move it out of the folder; 123SET.NEW is not "
+       "a 123.SET, move it out of the folder; then run TRELVAN again",
        {{"123.SET", sample}, {"123SET.NEW", "part"}, {"123SET.OLD", sample}}},
       {onC({{"123SET.NEW", "part"}}, "\r2"),
        "1",
-       "TRELVAN: 123.SET: missing; 123SET.NEW, left by a stopped conversion, may be",
+       "TRELVAN: 123.SET: missing; 123SET.NEW is not a 123.SET, move it out of the folder; "
+       "install 123.SET again with LOTUS INSTALL, then run TRELVAN again",
        {{"123SET.NEW", "part"}}},
   });
 }

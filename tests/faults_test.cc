@@ -268,9 +268,18 @@ TEST(Faults, KilledAtARandomMomentLeavesOldOrNewAndAtMostTheLock) {
       // The next run says so and changes nothing.
       const auto r = testing_run::trelvan(dir.path(), {"-f", "2"});
       ASSERT_EQ(r.status, 1);
-      ASSERT_NE(r.err.find("123SET.NEW: lock file: another conversion is running"),
+      ASSERT_NE(r.err.find("123.SET: a conversion is running or was stopped; if none is "
+                           "running: 123SET.NEW "),
                 std::string::npos)
           << r.err;
+      // Whatever the kill left, it is never called a file to delete unless
+      // it is one that can go.
+      const bool canGo =
+          r.err.find("123SET.NEW is empty, delete it") != std::string::npos ||
+          r.err.find("123SET.NEW is a partial copy of 123.SET, delete it") != std::string::npos ||
+          r.err.find("123SET.NEW is incomplete, delete it") != std::string::npos;
+      const bool kept = r.err.find("move it out of the folder") != std::string::npos;
+      ASSERT_TRUE(canGo != kept) << r.err;
       ASSERT_TRUE(readFile(dir / "123.SET") == after);
       unlink((dir / "123SET.NEW").c_str());
     } else {
@@ -432,8 +441,10 @@ TEST(Faults, ThirtyAtOnceConvertOnce) {
       ++converts;
       continue;
     }
-    const bool locked = r.status == 1 &&
-                        r.err.find("lock file: another conversion is running") != std::string::npos;
+    const bool locked =
+        r.status == 1 && r.err.find(
+                             "a conversion is running or was stopped; if none is running: "
+                             "123SET.NEW") != std::string::npos;
     const bool nothing =
         r.status == 3 && r.err.find("converted to format 2 already") != std::string::npos;
     EXPECT_TRUE(locked || nothing) << r.status << " " << r.err;

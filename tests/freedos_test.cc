@@ -170,11 +170,14 @@ TEST(FreeDos, LeftoversAndFullDirectoriesAndDisks) {
   // Each run is one boot: the full root and the full disk have theirs.
   const std::vector<std::vector<Case>> boots = {
       {{with("L1", {{"123SET.NEW", "part"}}), "1",
-        "TRELVAN: 123SET.NEW: lock file: another conversion is running"},
+        "TRELVAN: 123.SET: a conversion is running or was stopped; if none is running: "
+        "123SET.NEW is not a 123.SET, move it out of the folder"},
        {with("L2", {{"123SET.OLD", sample}}), "1",
-        "TRELVAN: 123SET.OLD: left by a conversion that was stopped after 123.SET was converted"},
+        "if none is running: 123SET.OLD holds the 80-column drivers, move it out of the "
+        "folder"},
        {with("L3", {{"123SET.NEW/", ""}}), "1",
-        "TRELVAN: 123.SET: a directory named 123SET.NEW is in the way"}},
+        "TRELVAN: 123.SET: a conversion is running or was stopped; if none is running: "
+        "123SET.NEW is a directory, move it out of the folder"}},
       {{root, "1",
         "TRELVAN: 123.SET: the root directory is full: it holds 240 entries of 240, and the new "
         "file, 123SET.NEW, needs one more"}},

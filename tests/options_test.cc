@@ -231,9 +231,8 @@ ALIKE_TEST(Options, CheckVerdicts) {
   EXPECT_EQ(locked.status, 0);
   EXPECT_NE(locked.out.find("converted to format 2"), std::string::npos);
   EXPECT_NE(unwrapped(locked.out)
-                .find("\n123SET.OLD: left by a conversion that was stopped after 123.SET was "
-                      "converted; it holds 123.SET as it was before; delete it or move it "
-                      "away, then run trelvan again\n"),
+                .find("\n123.SET: a conversion is running or was stopped; if none is running: "
+                      "123SET.OLD is empty, delete it; then run trelvan again\n"),
             std::string::npos)
       << locked.out;
 }

@@ -291,9 +291,8 @@ TEST(TerminalPosix, AMessageAfterTheEchoedKeyStartsOnALineOfItsOwn) {
   // While the menu waits, another run takes the lock.
   writeFile(dir / "123SET.NEW", "");
   t.send("2");
-  const std::string shown = t.readUntil("another conversion");
-  EXPECT_NE(shown.find("2\r\r\ntrelvan: 123SET.NEW: lock file: another conversion"),
-            std::string::npos)
+  const std::string shown = t.readUntil("a conversion is running");
+  EXPECT_NE(shown.find("2\r\r\ntrelvan: 123.SET: a conversion is running"), std::string::npos)
       << shown;
   EXPECT_EQ(t.wait(), 1);
   EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());

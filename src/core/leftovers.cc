@@ -2,90 +2,91 @@
 #include "core/leftovers.h"
 
 #include "core/names.h"
+#include "core/report.h"
 
 namespace core {
 namespace {
 
-void again(Sink& out, const char* program) {
-  out.put("run ");
-  out.put(program);
-  out.put(" again");
+bool canGo(Content content) {
+  return content == Content::Empty || content == Content::Copy || content == Content::Incomplete;
+}
+
+bool whole(Content content) {
+  return content == Content::Drivers || content == Content::Converted;
+}
+
+// Without 123.SET, only a file that may stand in for it counts.
+bool counts(const Leftover& file, bool set) {
+  return set || file.entry == Entry::File;
+}
+
+// What each content is called, after the file's name.
+constexpr const char* kContentWords[] = {
+    " is a directory",               // Directory
+    " cannot be read",               // Unreadable
+    " is empty",                     // Empty
+    " is a partial copy of ",        // Copy
+    " is incomplete",                // Incomplete
+    " holds the 80-column drivers",  // Drivers
+    " is converted to ",             // Converted
+    " is not a 123.SET",             // Other
+};
+
+// "123SET.NEW is empty, delete it": what the file holds, and what to do
+// with it beside 123.SET (`set`) or without it.
+// Kept apart: inlined, it is larger in TRELVAN.EXE.
+[[gnu::noinline]] void whatItHolds(Sink& out, const Leftover& file, bool set) {
+  const Content content = contentOf(file);
+  out.put(file.name);
+  out.put(kContentWords[static_cast<unsigned char>(content)]);
+  if (content == Content::Copy) out.put(file.copyOf);
+  if (content == Content::Converted) fitName(out, file.assessment.fit, false);
+  // "move it ..." is the end of kRename.
+  static constexpr char kRename[] = "rename it to 123.SET or move it out of the folder";
+  out.put(", ");
+  out.put(canGo(content)           ? "delete it"
+          : !set && whole(content) ? kRename
+                                   : kRename + sizeof "rename it to 123.SET or " - 1);
 }
 
 }  // namespace
 
-const char* nameOf(About about) {
-  switch (about) {
-    case About::Fresh:
-      return kNewFileName;
-    case About::Old:
-      return kOldFileName;
-    case About::FreshAndOld:
-      return "123SET.OLD and 123SET.NEW";
-    case About::OlderLock:
-      return "123.SET.lock";
-    case About::None:
-    case About::Set:
-      break;
+Content contentOf(const Leftover& file) {
+  if (file.entry == Entry::Directory) return Content::Directory;
+  if (!file.readable) return Content::Unreadable;
+  if (file.size == 0) return Content::Empty;
+  if (file.copyOf != nullptr) return Content::Copy;
+  const patch::Assessment& a = file.assessment;
+  if (a.missing == 0) {
+    if (a.verdict == patch::Verdict::Ready) return Content::Drivers;
+    if (a.verdict == patch::Verdict::Converted) return Content::Converted;
+    return Content::Other;
   }
-  return kSetFileName;
+  // Some places found, and the file ends before the image does.
+  return a.verdict != patch::Verdict::NoDrivers && file.size < patch::kImageSize
+             ? Content::Incomplete
+             : Content::Other;
 }
 
-About leftoverRefusal(Sink& out, const Beside& b, const char* program) {
-  const bool fresh = b.fresh == Entry::File;
-  const bool old = b.old == Entry::File;
-  if (!b.set) {
-    if (fresh && old) {
-      out.put(
-          "missing: a conversion was stopped halfway; 123SET.OLD holds 123.SET as it was "
-          "and 123SET.NEW the converted one; rename the one you want to 123.SET and delete "
-          "the other");
-    } else if (old) {
-      out.put(
-          "missing: 123SET.OLD holds 123.SET as it was before a conversion that was "
-          "stopped; rename 123SET.OLD to 123.SET and ");
-      again(out, program);
-    } else if (fresh) {
-      out.put(
-          "missing; 123SET.NEW, left by a stopped conversion, may be incomplete: delete it, "
-          "install 123.SET again with LOTUS INSTALL and ");
-      again(out, program);
-    } else {
-      return About::None;
-    }
-    return About::Set;
+const char* leftoverRefusal(Sink& out, const Beside& b, const char* program) {
+  const bool set = b.set != nullptr;
+  int files = 0;
+  bool wholeOne = false;
+  for (int i = 0; i < b.count; ++i) {
+    const Leftover& file = b.files[i];
+    if (!counts(file, set)) continue;
+    out.put(files++ != 0 ? "; "
+            : set        ? "a conversion is running or was stopped; if none is running: "
+                         : "missing; ");
+    whatItHolds(out, file, set);
+    wholeOne = wholeOne || whole(contentOf(file));
   }
-  if (b.fresh == Entry::Directory || b.old == Entry::Directory) {
-    out.put("a directory named ");
-    out.put(b.fresh == Entry::Directory ? kNewFileName : kOldFileName);
-    out.put(" is in the way; move it away or rename it, then ");
-    again(out, program);
-    return About::Set;
-  }
-  if (fresh && old) {
-    out.put(
-        "left by stopped conversions: 123SET.OLD holds an older 123.SET, 123SET.NEW one "
-        "that may be incomplete; delete both, or rename the one you want to 123.SET, then ");
-    again(out, program);
-    return About::FreshAndOld;
-  }
-  if (old) {
-    out.put(
-        "left by a conversion that was stopped after 123.SET was converted; it holds 123.SET "
-        "as it was before; delete it or move it away, then ");
-    again(out, program);
-    return About::Old;
-  }
-  if (!fresh && !b.olderLock) return About::None;
-  // 123SET.NEW, or else an older trelvan's lock.
-  out.put(fresh ? "lock file: " : "lock file of an older trelvan: ");
-  out.put(
-      "another conversion is running, or one was stopped before it finished and left "
-      "123.SET as it was; if none is running, delete ");
-  out.put(fresh ? kNewFileName : "it");
-  out.put(" and ");
-  again(out, program);
-  return fresh ? About::Fresh : About::OlderLock;
+  if (files == 0) return nullptr;
+  out.put(!set && !wholeOne ? "; install 123.SET again with LOTUS INSTALL, then run "
+                            : "; then run ");
+  out.put(program);
+  out.put(" again");
+  return set ? b.set : kSetFileName;
 }
 
 void cannotChange(Sink& out, bool undo) {

@@ -1,37 +1,82 @@
 // SPDX-License-Identifier: MIT
 // What a conversion that is running, or one that was stopped, leaves
-// beside 123.SET, and the words with which every program refuses to
-// convert beside it or notes it in a check.
+// beside 123.SET, what each such file holds, and the words with which
+// every program refuses to convert beside them or notes them in a check.
+//
+// A program reads each file it finds (its size and first 32,768 bytes,
+// surveyed as 123.SET is) and tells whether its bytes are all at the start
+// of another file there; the core decides what the file holds and what the
+// user may do with it. Advice never deletes a file that holds the whole
+// 80-column drivers, a whole converted file or anything the core cannot
+// name: those are moved out of the folder or renamed to 123.SET. Only an
+// empty file, a partial copy of another file there, or one that ends
+// before the drivers do can go.
+//
+//   what it holds        beside 123.SET        without 123.SET
+//   empty                delete it             delete it
+//   a partial copy       delete it             delete it
+//   incomplete           delete it             delete it
+//   80-column drivers    move it out           rename it to 123.SET or move it out
+//   converted            move it out           rename it to 123.SET or move it out
+//   not a 123.SET        move it out           move it out
+//   cannot be read       move it out           move it out
+//   a directory          move it out           not in the way
+//
+// Beside 123.SET the advice is for when no conversion is running, as
+// 123SET.NEW is also a running one's lock; without it and without a whole
+// file to rename, 123.SET is to be installed again.
 #ifndef TRELVAN_CORE_LEFTOVERS_H_
 #define TRELVAN_CORE_LEFTOVERS_H_
 
 #include "core/sink.h"
+#include "engine/survey.h"
 
 namespace core {
 
 enum class Entry : unsigned char { None, File, Directory };
 
-// What the folder of 123.SET holds besides it.
-struct Beside {
-  bool set = true;            // 123.SET itself
-  Entry fresh = Entry::None;  // 123SET.NEW
-  Entry old = Entry::None;    // 123SET.OLD
-  bool olderLock = false;     // 123.SET.lock, the lock file of an older trelvan
+// One entry beside 123.SET of a run's name (123SET.NEW, the new file and
+// lock; 123SET.OLD, the old 123.SET that TRELVAN.EXE moves aside; an older
+// trelvan's lock, 123.SET.lock), as its program found it.
+struct Leftover {
+  Entry entry = Entry::File;
+  const char* name = "";  // as messages name it: as it is spelled on disk
+  bool readable = false;  // its size and first bytes were read
+  unsigned long size = 0;
+  patch::Assessment assessment{patch::Verdict::NoDrivers, {}, false, 0};
+  // A longer file there that starts with all of this one's bytes (123.SET
+  // or another leftover), as messages name it; null when none does.
+  const char* copyOf = nullptr;
 };
 
-// The file a refusal is about.
-enum class About : unsigned char { None, Set, Fresh, Old, FreshAndOld, OlderLock };
+// What a leftover holds, as its words say it.
+enum class Content : unsigned char {
+  Directory,
+  Unreadable,
+  Empty,
+  Copy,        // of the start of another file there
+  Incomplete,  // some places found, and it ends before the image does
+  Drivers,     // the whole 80-column drivers
+  Converted,   // every place converted
+  Other,       // not a 123.SET
+};
+Content contentOf(const Leftover& file);
 
-// The name of what a refusal is about ("123SET.NEW", "123SET.OLD and
-// 123SET.NEW"); for OlderLock and Set the program names the file as found.
-const char* nameOf(About about);
+// What the folder of 123.SET holds of a run.
+struct Beside {
+  const char* set = nullptr;  // 123.SET as found; null without one
+  const Leftover* files = nullptr;
+  int count = 0;
+};
 
 // What stops a conversion beside these, with its reason put into `reason`:
-// files left by a run (or the run itself), or a directory in the way.
-// Returns About::None, putting nothing, when nothing does. Without 123.SET,
-// only what the leftovers hold of it is said. `program` is the name that
-// "run ... again" gives.
-About leftoverRefusal(Sink& reason, const Beside& beside, const char* program);
+// the entries of a run's names that are there, each named, said what it
+// holds and what to do with it. Returns the name the refusal is about,
+// 123.SET's, or null, putting nothing, when nothing stops it. Without
+// 123.SET, only files count (a program looks for an older trelvan's lock
+// only beside 123.SET), and the words say what they hold of it. `program`
+// is the name that "run ... again" gives.
+const char* leftoverRefusal(Sink& reason, const Beside& beside, const char* program);
 
 // Why a file that cannot be written is not changed: "so it cannot be
 // converted", or "... turned back" (`undo`).

@@ -211,6 +211,10 @@ std::uint16_t find(const char* name, std::uint16_t& attributes, std::uint32_t& s
   return 0;
 }
 
+const char* foundName() {
+  return reinterpret_cast<const char*>(searchArea() + 0x1E);
+}
+
 std::uint16_t freeSpace(std::uint32_t& clusterBytes, std::uint32_t& freeClusters) {
   Registers r = with(0x3600);
   call(r);

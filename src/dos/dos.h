@@ -104,6 +104,8 @@ std::uint16_t remove(const char* name);
 // Finds `name` among the current directory's entries, hidden and system
 // ones included (function 4Eh): its attributes and its size in bytes.
 std::uint16_t find(const char* name, std::uint16_t& attributes, std::uint32_t& size);
+// The name the last find found, as DOS spells it; valid until the next one.
+const char* foundName();
 
 // The default drive's free space (function 36h), in clusters of
 // `clusterBytes`.

@@ -287,16 +287,17 @@ void sendAboutFile(void*) {
 // /U, or with /N what either would change.
 int runOnFile(const core::Request& request) {
   setfile::DosSetFile file;
-  if (auto f = setfile::openDosSetFile(file, core::intentOf(request)); !f.ok()) return failed(f);
-  if (auto f = setfile::loadDosSetFile(file, image); !f.ok()) return failed(f);
+  if (auto f = setfile::openDosSetFile(file, core::intentOf(request), image); !f.ok())
+    return failed(f);
   core::Loaded loaded;
-  loaded.empty = file.size == 0;
   if (request.task == core::Task::Check) {
-    // What a stopped run left beside it.
-    const DosFailure left = setfile::leftoversBeside();
+    // What a stopped run left beside it, read before 123.SET is loaded.
+    const DosFailure left = setfile::leftoversBeside(file, image);
     loaded.noteAbout = left.subject;
     loaded.note = left.reason;
   }
+  if (auto f = setfile::loadDosSetFile(file, image); !f.ok()) return failed(f);
+  loaded.empty = file.size == 0;
   core::Voice voice;
   voice.program = kProgram;
   voice.undoAdvice = "TRELVAN /U turns it back";
@@ -368,7 +369,7 @@ int run() {
   if (mode != core::Mode::Dialogue) return runOnFile(request);
   // A run that cannot succeed is refused before anything is asked; the
   // checks open nothing, and are made again once the format is chosen.
-  if (auto f = setfile::checkDosSetFile(core::intentOf(request)); !f.ok()) return failed(f);
+  if (auto f = setfile::checkDosSetFile(core::intentOf(request), image); !f.ok()) return failed(f);
   dos::setCancellable(true);
   const int format = askScreenFormat();
   // From here on, a Ctrl-C that DOS notices is let pass: the conversion

@@ -2,6 +2,7 @@
 #include "dos/setfile.h"
 
 #include "core/leftovers.h"
+#include "engine/survey.h"
 
 namespace setfile {
 namespace {
@@ -24,15 +25,8 @@ DosFailure fail(const char* subject, const char* reason, std::uint16_t error = 0
   return f;
 }
 
-core::Entry entryOf(const char* name) {
-  std::uint16_t attributes = 0;
-  std::uint32_t size = 0;
-  if (dos::find(name, attributes, size) != 0) return core::Entry::None;
-  return (attributes & dos::kDirectory) != 0 ? core::Entry::Directory : core::Entry::File;
-}
-
 // The words of a refusal that the core puts, which outlive the call.
-char reasonText[300];
+char reasonText[400];
 core::Sink reasonSink(reasonText, sizeof reasonText - 1);
 
 // A failure about `subject` for what reasonSink holds.
@@ -41,14 +35,82 @@ DosFailure failWithReason(const char* subject) {
   return fail(subject, reasonText);
 }
 
-// What is left beside 123.SET, or in the way of the new file.
-DosFailure leftovers(bool setExists) {
+// Fills the image from `handle`'s next bytes, zero after its end.
+std::uint16_t readImage(dos::Handle handle, std::uint8_t* image) {
+  std::uint16_t got = 0;
+  const std::uint16_t e = dos::read(handle, image, kImageSize, got);
+  for (std::uint16_t i = got; i < kImageSize; ++i) image[i] = 0;
+  return e;
+}
+
+// True when the file `longer` starts with all the bytes of `file`,
+// compared through the image's halves.
+[[gnu::noinline]] bool startsWith(const char* longer, const core::Leftover& file,
+                                  std::uint8_t* image) {
+  constexpr std::uint16_t kHalf = kImageSize / 2;
+  const char* names[] = {longer, file.name};
+  dos::Handle handles[2];
+  unsigned char opened = 0;
+  while (opened < 2 && dos::open(names[opened], false, handles[opened]) == 0) ++opened;
+  bool same = opened == 2;
+  for (std::uint32_t left = file.size; same && left != 0;) {
+    const std::uint16_t want = left < kHalf ? static_cast<std::uint16_t>(left) : kHalf;
+    std::uint16_t got[2] = {};
+    same = dos::read(handles[0], image, want, got[0]) == 0 &&
+           dos::read(handles[1], image + kHalf, want, got[1]) == 0 && got[0] == want &&
+           got[1] == want && __builtin_memcmp(image, image + kHalf, want) == 0;
+    left -= want;
+  }
+  while (opened > 0) dos::close(handles[--opened]);
+  return same;
+}
+
+// Finds `name`; when it is there, puts what it holds into `file`, read
+// through the image, with its name as DOS's search spells it in `spelled`,
+// and whether it is a partial copy of `longer` (`longerSize` bytes long;
+// none when 0). Returns whether it is there.
+[[gnu::noinline]] bool readLeftover(const char* name, core::Leftover& file, char* spelled,
+                                    const char* longer, std::uint32_t longerSize,
+                                    std::uint8_t* image) {
+  std::uint16_t attributes = 0;
+  std::uint32_t size = 0;
+  if (dos::find(name, attributes, size) != 0) return false;
+  __builtin_memcpy(spelled, dos::foundName(), 13);
+  file.name = spelled;
+  file.size = size;
+  dos::Handle handle = 0;
+  if ((attributes & dos::kDirectory) != 0) {
+    file.entry = core::Entry::Directory;
+  } else if (dos::open(spelled, false, handle) == 0) {
+    file.readable = readImage(handle, image) == 0;
+    dos::close(handle);
+    file.assessment = patch::assess(patch::surveyImage(patch::ConstImage(image, kImageSize)));
+    if (longerSize > size && startsWith(longer, file, image)) {
+      file.copyOf = longer;
+    }
+  }
+  return true;
+}
+
+// What is left beside 123.SET (`setSize` bytes long, 0 when it is not there), or
+// in the way of the new file, read through the image. 123SET.OLD may be a
+// partial copy of 123.SET; 123SET.NEW of 123.SET or, without it, of
+// 123SET.OLD.
+DosFailure leftovers(bool setExists, std::uint32_t setSize, std::uint8_t* image) {
+  core::Leftover found[2];
+  char spelled[2][13];
+  const char* set = setExists ? core::kSetFileName : nullptr;
+  const int count = readLeftover(core::kOldFileName, found[0], spelled[0], set, setSize, image);
+  if (!setExists && count != 0) {
+    set = spelled[0];
+    setSize = found[0].size;
+  }
+  const int total =
+      count + readLeftover(core::kNewFileName, found[count], spelled[count], set, setSize, image);
   reasonSink.clear();
-  const core::Beside beside{setExists, entryOf(core::kNewFileName), entryOf(core::kOldFileName),
-                            false};
-  const core::About about = core::leftoverRefusal(reasonSink, beside, "TRELVAN");
-  if (about == core::About::None) return {};
-  return failWithReason(core::nameOf(about));
+  const core::Beside beside{setExists ? core::kSetFileName : nullptr, found, total};
+  if (core::leftoverRefusal(reasonSink, beside, "TRELVAN") == nullptr) return {};
+  return failWithReason(core::kSetFileName);
 }
 
 // The new file takes whole clusters, and the old one stays until it is
@@ -68,14 +130,16 @@ DosFailure room(std::uint32_t size) {
   return f;
 }
 
-// Finds 123.SET and checks it for `intent`.
-DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& size) {
+// Finds 123.SET and checks it for `intent`, reading leftovers through the
+// image.
+DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& size,
+                   std::uint8_t* image) {
   const std::uint16_t error = dos::find(core::kSetFileName, attributes, size);
   if (error != 0 && error != dos::kFileNotFound) {
     return fail(core::kSetFileName, "cannot look it up", error);
   }
   if (error != 0 || intent != DosIntent::Read) {
-    if (DosFailure f = leftovers(error == 0); !f.ok()) return f;
+    if (DosFailure f = leftovers(error == 0, size, image); !f.ok()) return f;
   }
   if (error != 0) return fail(core::kSetFileName, "no such file in the current directory");
   if ((attributes & (dos::kDirectory | dos::kVolumeLabel)) != 0) {
@@ -116,18 +180,18 @@ DosSetFile::~DosSetFile() {
   if (newExists) dos::remove(core::kNewFileName);
 }
 
-DosFailure checkDosSetFile(DosIntent intent) {
+DosFailure checkDosSetFile(DosIntent intent, std::uint8_t* image) {
   std::uint16_t attributes = 0;
   std::uint32_t size = 0;
-  return inspect(intent, attributes, size);
+  return inspect(intent, attributes, size, image);
 }
 
-DosFailure leftoversBeside() {
-  return leftovers(true);
+DosFailure leftoversBeside(const DosSetFile& file, std::uint8_t* image) {
+  return leftovers(true, file.size, image);
 }
 
-DosFailure openDosSetFile(DosSetFile& file, DosIntent intent) {
-  if (DosFailure f = inspect(intent, file.attributes, file.size); !f.ok()) return f;
+DosFailure openDosSetFile(DosSetFile& file, DosIntent intent, std::uint8_t* image) {
+  if (DosFailure f = inspect(intent, file.attributes, file.size, image); !f.ok()) return f;
   if (const std::uint16_t e = dos::open(core::kSetFileName, false, file.handle); e != 0) {
     return fail(core::kSetFileName, "cannot open", e);
   }
@@ -136,11 +200,9 @@ DosFailure openDosSetFile(DosSetFile& file, DosIntent intent) {
 }
 
 DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image) {
-  std::uint16_t got = 0;
-  if (const std::uint16_t e = dos::read(file.handle, image, kImageSize, got); e != 0) {
+  if (const std::uint16_t e = readImage(file.handle, image); e != 0) {
     return fail(core::kSetFileName, "read failed", e);
   }
-  for (std::uint16_t i = got; i < kImageSize; ++i) image[i] = 0;
   return {};
 }
 
@@ -151,7 +213,7 @@ DosFailure storeDosSetFile(DosSetFile& file, std::uint8_t* image, bool& converte
   if (const std::uint16_t e =
           dos::createNew(core::kNewFileName, file.attributes & kKept, file.newHandle);
       e != 0) {
-    if (e == dos::kFileExists) return leftovers(true);
+    if (e == dos::kFileExists) return leftovers(true, file.size, image);
     // What DOS says of a directory without a free entry differs from one
     // DOS to the next ("file not found", "too many open files", "access
     // denied"), and is never the reason.

@@ -57,18 +57,20 @@ struct DosSetFile {
   ~DosSetFile();
 };
 
-// Checks, without opening anything, for a missing 123.SET or one that is
-// not a file; to change it, also for a read-only 123.SET, for files left by
-// a stopped run and for a disk without room for the new file (where DOS
-// cannot tell the free space, the store finds out: 123.SET stays whole).
-DosFailure checkDosSetFile(DosIntent intent);
+// Checks for a missing 123.SET or one that is not a file; to change it,
+// also for a read-only 123.SET, for files left by a stopped run and for a
+// disk without room for the new file (where DOS cannot tell the free
+// space, the store finds out: 123.SET stays whole). Opens only the files
+// of a run that are there, and 123.SET to compare them with, reading them
+// through `image` (patch::kImageSize bytes), which they spend.
+DosFailure checkDosSetFile(DosIntent intent, std::uint8_t* image);
 
 // The files that a stopped run left beside 123.SET, which is there, and
-// what each holds: a failure that names them, or none.
-DosFailure leftoversBeside();
+// what each holds: a failure that names them, or none. Spends `image`.
+DosFailure leftoversBeside(const DosSetFile& file, std::uint8_t* image);
 
 // checkDosSetFile, then opens 123.SET for reading.
-DosFailure openDosSetFile(DosSetFile& file, DosIntent intent);
+DosFailure openDosSetFile(DosSetFile& file, DosIntent intent, std::uint8_t* image);
 
 // Fills `image` (patch::kImageSize bytes) with the file's first bytes, zero
 // after its end.

@@ -7,9 +7,11 @@
 #include <utility>
 
 #include "core/report.h"
+#include "engine/survey.h"
 #include "host/platform/errors.h"
 #include "host/platform/paths.h"
 #include "host/platform/signals.h"
+#include "host/render.h"
 
 namespace setfile {
 namespace {
@@ -54,20 +56,102 @@ core::Entry entryAt(const std::string& path) {
   return info.kind == FileKind::Directory ? core::Entry::Directory : core::Entry::File;
 }
 
+// The core's view of what `files` found; it points into them.
+std::vector<core::Leftover> inCoreTerms(const std::vector<Found>& files) {
+  std::vector<core::Leftover> out;
+  for (const Found& found : files) {
+    core::Leftover l;
+    l.entry = found.entry;
+    l.name = found.shown.c_str();
+    l.readable = found.readable;
+    constexpr std::uint64_t kMost = static_cast<unsigned long>(-1);
+    l.size = static_cast<unsigned long>(found.size < kMost ? found.size : kMost);
+    l.assessment = found.assessment;
+    l.copyOf = found.copyOf.empty() ? nullptr : found.copyOf.c_str();
+    out.push_back(l);
+  }
+  return out;
+}
+
+// The core's refusal beside `set` (as shown; empty without one); `words`,
+// when given, takes its reason. Returns the name it is about, or "".
+std::string refusalOf(const std::vector<Found>& files, const std::string& set, core::Sink& words) {
+  const std::vector<core::Leftover> leftovers = inCoreTerms(files);
+  const core::Beside beside{set.empty() ? nullptr : set.c_str(), leftovers.data(),
+                            static_cast<int>(leftovers.size())};
+  const char* about = core::leftoverRefusal(words, beside, "trelvan");
+  return about == nullptr ? std::string() : std::string(about);
+}
+
 // Leftover with the words the core gives, about the file they name.
-Failure leftover(const core::Beside& beside, const std::string& directory, const std::string& shown,
-                 const std::string& olderLock) {
+Failure leftover(const std::vector<Found>& files, const std::string& set) {
   // Only what they are about; describe() puts the words.
   core::Sink none(nullptr, 0);
-  const core::About about = core::leftoverRefusal(none, beside, "trelvan");
-  if (about == core::About::None) return {};
-  const std::string path = about == core::About::Set ? shown
-                           : about == core::About::OlderLock
-                               ? olderLock
-                               : platform::joinPath(directory, core::nameOf(about));
-  Failure f = fail(Problem::Leftover, 0, path);
-  f.beside = beside;
+  const std::string about = refusalOf(files, set, none);
+  if (about.empty()) return {};
+  Failure f = fail(Problem::Leftover, 0, about);
+  f.leftovers = files;
+  f.set = set;
   return f;
+}
+
+// Reads what `found` holds: its size, and a survey of its first bytes.
+void readLeftover(Found& found) {
+  static SetFileImage image;
+  platform::Fd fd = platform::kNoFd;
+  if (platform::openForReading(found.path, fd) != 0) return;
+  platform::FileInfo info;
+  std::size_t got = 0;
+  if (platform::inspectOpen(fd, info) == 0 && info.kind == FileKind::Regular &&
+      platform::readAt(fd, 0, image.bytes, kImageSize, got) == 0) {
+    std::memset(image.bytes + got, 0, kImageSize - got);
+    found.readable = true;
+    found.size = info.size;
+    found.assessment = patch::assess(patch::surveyImage(patch::ConstImage(image.bytes)));
+  }
+  platform::closeFile(fd);
+}
+
+// True when the file at `longer` starts with the `length` bytes of the one
+// at `shorter`.
+bool startsWith(const std::string& longer, const std::string& shorter, std::uint64_t length) {
+  static unsigned char a[kChunk], b[kChunk];
+  platform::Fd fa = platform::kNoFd, fb = platform::kNoFd;
+  bool same =
+      platform::openForReading(longer, fa) == 0 && platform::openForReading(shorter, fb) == 0;
+  for (std::uint64_t at = 0; same && at < length;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, length - at));
+    std::size_t gotA = 0, gotB = 0;
+    same = platform::readAt(fa, at, a, want, gotA) == 0 &&
+           platform::readAt(fb, at, b, want, gotB) == 0 && gotA == want && gotB == want &&
+           std::memcmp(a, b, want) == 0;
+    at += want;
+  }
+  platform::closeFile(fa);
+  platform::closeFile(fb);
+  return same;
+}
+
+// Reads each file of `files`, and tells which are partial copies of 123.SET
+// (`set`, as found, or null without one) or of a longer one of them.
+void readLeftovers(std::vector<Found>& files, const Found* set) {
+  for (Found& found : files) {
+    if (found.entry == core::Entry::File) readLeftover(found);
+  }
+  for (Found& found : files) {
+    if (!found.readable || found.size == 0) continue;
+    if (set != nullptr && set->size > found.size && startsWith(set->path, found.path, found.size)) {
+      found.copyOf = set->shown;
+      continue;
+    }
+    for (const Found& other : files) {
+      if (other.readable && other.size > found.size &&
+          startsWith(other.path, found.path, found.size)) {
+        found.copyOf = other.shown;
+        break;
+      }
+    }
+  }
 }
 
 bool allZero(const unsigned char* bytes, std::size_t n) {
@@ -129,8 +213,7 @@ SetFile& SetFile::operator=(SetFile&& other) noexcept {
   if (this == &other) return *this;
   release();
   shown_ = std::move(other.shown_);
-  directory_ = std::move(other.directory_);
-  beside_ = other.beside_;
+  beside_ = std::move(other.beside_);
   path_ = std::move(other.path_);
   home_ = std::move(other.home_);
   lockPath_ = std::move(other.lockPath_);
@@ -166,21 +249,26 @@ Failure findSetFile(const std::string& directory, SetFile& file) {
     return fail(Problem::CannotList, e, dir);
   }
   std::vector<std::string> matches;
-  file.directory_ = directory;
   for (const std::string& name : entries) {
     if (sameIgnoringAsciiCase(name, core::kSetFileName)) matches.push_back(name);
-    if (sameIgnoringAsciiCase(name, core::kNewFileName)) {
-      file.beside_.fresh = entryAt(platform::joinPath(dir, name));
-    }
-    if (sameIgnoringAsciiCase(name, core::kOldFileName)) {
-      file.beside_.old = entryAt(platform::joinPath(dir, name));
+    const bool fresh = sameIgnoringAsciiCase(name, core::kNewFileName);
+    if (fresh || sameIgnoringAsciiCase(name, core::kOldFileName)) {
+      Found found;
+      found.role = fresh ? Role::Fresh : Role::Old;
+      found.path = platform::joinPath(dir, name);
+      found.shown = platform::joinPath(directory, name);
+      found.entry = entryAt(found.path);
+      file.beside_.push_back(found);
     }
   }
   std::sort(matches.begin(), matches.end());
+  // The listing's order is the file system's; the words' is always the same.
+  std::sort(file.beside_.begin(), file.beside_.end(), [](const Found& a, const Found& b) {
+    return a.role != b.role ? a.role < b.role : a.shown < b.shown;
+  });
   if (matches.empty()) {
-    file.beside_.set = false;
-    const std::string shown = platform::joinPath(directory, core::kSetFileName);
-    if (Failure f = leftover(file.beside_, directory, shown, ""); !f.ok()) return f;
+    readLeftovers(file.beside_, nullptr);
+    if (Failure f = leftover(file.beside_, ""); !f.ok()) return f;
   }
   if (matches.size() != 1) {
     Failure f = fail(matches.empty() ? Problem::Missing : Problem::Ambiguous, 0,
@@ -206,7 +294,20 @@ Failure findSetFile(const std::string& directory, SetFile& file) {
   file.home_ = isLink ? platform::parentOf(file.path_) : dir;
   file.lockPath_ = platform::joinPath(file.home_, core::kNewFileName);
   file.lockShown_ = isLink ? file.lockPath_ : platform::joinPath(directory, core::kNewFileName);
-  file.beside_.olderLock = platform::exists(file.path_ + ".lock");
+  if (platform::exists(file.path_ + ".lock")) {
+    Found lock;
+    lock.role = Role::OlderLock;
+    lock.path = file.path_ + ".lock";
+    lock.shown = isLink ? lock.path : file.shown_ + ".lock";
+    file.beside_.push_back(lock);
+  }
+  if (!file.beside_.empty()) {
+    Found set;
+    set.path = file.path_;
+    set.shown = file.shown_;
+    set.size = file.info_.size;
+    readLeftovers(file.beside_, &set);
+  }
   return {};
 }
 
@@ -233,14 +334,18 @@ struct Checks {
       return fail(e == EACCES ? Problem::NotReadable : Problem::CannotOpen, e, file.shown_);
     }
     if (intent == Intent::Read) return {};
-    if (const int e = platform::checkAccess(file.path_, true); e != 0) {
-      Failure f = fail(Problem::ReadOnly, e, file.shown_);
+    // Another user's file is theirs to change, read-only or not; nothing
+    // this user may do about it but a read-only file system.
+    const int denied = platform::checkAccess(file.path_, true);
+    if (denied != EROFS && !platform::canKeepOwner(file.info_)) {
+      Failure f = fail(Problem::NotOwner, denied, file.shown_);
+      f.id = file.info_.uid;
       f.undo = intent == Intent::Undo;
       return f;
     }
-    if (!platform::canKeepOwner(file.info_)) {
-      Failure f = fail(Problem::NotOwner, EPERM, file.shown_);
-      f.id = file.info_.uid;
+    if (denied != 0) {
+      Failure f = fail(Problem::ReadOnly, denied, file.shown_);
+      f.undo = intent == Intent::Undo;
       return f;
     }
     if (const int e = platform::checkFolderWritable(file.home_); e != 0) {
@@ -260,9 +365,7 @@ Failure checkSetFile(const std::string& directory, Intent intent) {
 }
 
 Failure leftoversBeside(const SetFile& file) {
-  const bool isLink = file.path_ != file.shown_;
-  return leftover(file.beside_, file.directory_, file.shown_,
-                  isLink ? file.path_ + ".lock" : file.shown_ + ".lock");
+  return leftover(file.beside_, file.shown_);
 }
 
 Failure openSetFile(const std::string& directory, SetFile& file, Intent intent) {
@@ -278,12 +381,19 @@ Failure lockSetFile(SetFile& file) {
   if (const int e = platform::createExclusive(file.lockPath_, file.lockFd_); e != 0) {
     if (e != EEXIST) return fail(Problem::CannotLock, e, file.lockShown_);
     // Another run took it since the checks.
-    core::Beside beside;
-    beside.fresh = entryAt(file.lockPath_);
-    if (beside.fresh == core::Entry::None) beside.fresh = core::Entry::File;
-    Failure f = leftover(beside, file.directory_, file.shown_, "");
-    if (beside.fresh == core::Entry::File) f.path = file.lockShown_;
-    return f;
+    Found lock;
+    lock.path = file.lockPath_;
+    lock.shown = file.lockShown_;
+    lock.entry = entryAt(file.lockPath_);
+    // Gone again already: it was a lock all the same.
+    if (lock.entry == core::Entry::None) lock.entry = core::Entry::File;
+    std::vector<Found> beside{lock};
+    Found set;
+    set.path = file.path_;
+    set.shown = file.shown_;
+    set.size = file.info_.size;
+    readLeftovers(beside, &set);
+    return leftover(beside, file.shown_);
   }
   file.locked_ = true;
   // Another conversion may have replaced the file since it was opened; what
@@ -350,14 +460,13 @@ std::string withDiskFull(const char* what, const Failure& f) {
          platform::describeError(f.error);
 }
 
-}  // namespace
+std::string reasonOf(const Failure& f) {
+  return f.error != 0 ? platform::describeError(f.error) : std::string();
+}
 
-std::string describe(const Failure& f) {
-  const std::string reason = f.error != 0 ? platform::describeError(f.error) : std::string();
-  const std::string id = std::to_string(f.id);
+// What 123.SET is as found: not a file, or not there once or more than once.
+std::string describeFinding(const Failure& f) {
   switch (f.problem) {
-    case Problem::None:
-      return "ok";
     case Problem::Missing:
       return "no such file in " + f.where;
     case Problem::Ambiguous: {
@@ -366,48 +475,69 @@ std::string describe(const Failure& f) {
       return "more than one file in " + f.where + " has this name: " + list +
              "; keep one of them and run trelvan again";
     }
-    case Problem::NotRegular: {
-      const char* kind = f.kind == FileKind::Directory ? "a directory"
-                         : f.kind == FileKind::Fifo    ? "a FIFO"
-                         : f.kind == FileKind::Device  ? "a device"
-                         : f.kind == FileKind::Socket  ? "a socket"
-                                                       : "not a plain file";
-      return std::string("not a regular file: it is ") + kind;
-    }
     case Problem::DanglingLink:
       return "symbolic link to a file that does not exist";
-    case Problem::CannotList:
-      return "cannot read the directory: " + reason;
-    case Problem::CannotOpen:
-      return "cannot open: " + reason;
+    default:
+      break;
+  }
+  const char* kind = f.kind == FileKind::Directory ? "a directory"
+                     : f.kind == FileKind::Fifo    ? "a FIFO"
+                     : f.kind == FileKind::Device  ? "a device"
+                     : f.kind == FileKind::Socket  ? "a socket"
+                                                   : "not a plain file";
+  return std::string("not a regular file: it is ") + kind;
+}
+
+// Another user's 123.SET: who may change it, and that it is read-only too
+// for us where it is.
+std::string notOurs(const Failure& f) {
+  const std::string name = platform::userName(f.id);
+  const std::string who = name.empty() ? "that user" : name;
+  const std::string owner = (name.empty() ? "" : name + " ") + "(uid " + std::to_string(f.id) + ")";
+  std::string words = "belongs to another user, " + owner;
+  if (f.error == 0) {
+    words += ", and a converted copy would belong to you";
+  } else {
+    core::TextBuffer<64> change;
+    core::cannotChange(change, f.undo);
+    words += ": only " + (f.id == 0 ? std::string("root") : who + " or root") + " may change it, " +
+             std::string(change.data(), change.size());
+  }
+  return words + "; run trelvan as " + (f.id == 0 ? std::string("root") : who + " or as root");
+}
+
+// Why this user may not read or change 123.SET.
+std::string describeAccess(const Failure& f) {
+  const std::string reason = reasonOf(f);
+  switch (f.problem) {
     case Problem::NotReadable:
       return "cannot read it: " + reason;
-    case Problem::ReadOnly: {
-      core::TextBuffer<64> words;
-      if (f.error == EROFS) {
-        core::cannotChange(words, f.undo);
-        return "on a read-only file system, " + std::string(words.data(), words.size()) +
-               "; mount it for writing, or copy the folder to one that is writable";
-      }
-      core::readOnly(words, f.undo);
-      return std::string(words.data(), words.size()) + " (" + reason + "); allow the change with " +
-             platform::allowWritingHint(f.path) + " and run trelvan again";
-    }
     case Problem::NotOwner:
-      return "belongs to another user (uid " + id +
-             "), and a converted copy would belong to you; run trelvan as that user or as root";
+      return notOurs(f);
     case Problem::FolderNotWritable:
       return "cannot create 123SET.NEW beside it: the folder " + f.where + " is not writable (" +
              reason + "); it must be, for the file to be replaced safely";
-    case Problem::Leftover: {
-      core::TextBuffer<400> words;
-      core::leftoverRefusal(words, f.beside, "trelvan");
-      return std::string(words.data(), words.size());
-    }
+    default:
+      break;
+  }
+  core::TextBuffer<64> words;
+  if (f.error == EROFS) {
+    core::cannotChange(words, f.undo);
+    return "on a read-only file system, " + std::string(words.data(), words.size()) +
+           "; mount it for writing, or copy the folder to one that is writable";
+  }
+  core::readOnly(words, f.undo);
+  return std::string(words.data(), words.size()) + " (" + reason + "); allow the change with " +
+         platform::allowWritingHint(f.path) + " and run trelvan again";
+}
+
+// What failed on the way to the new 123.SET, or after it took its place.
+std::string describeStore(const Failure& f) {
+  const std::string reason = reasonOf(f);
+  const std::string id = std::to_string(f.id);
+  switch (f.problem) {
     case Problem::CannotLock:
       return "cannot create the new file: " + reason + "; the folder must be writable";
-    case Problem::ReadFailed:
-      return "read failed: " + reason;
     case Problem::WriteFailed:
       return withDiskFull("write failed", f);
     case Problem::LengthFailed:
@@ -424,17 +554,50 @@ std::string describe(const Failure& f) {
       return "converted, but the directory could not be synced, so the change may be lost "
              "if the system stops now: " +
              reason;
+    case Problem::GroupNotKept:
+      return "converted, but the file could not keep its group (gid " + id +
+             ", one you are not in); it now has your group";
+    default:
+      return reason;
+  }
+}
+
+}  // namespace
+
+std::string describe(const Failure& f) {
+  switch (f.problem) {
+    case Problem::None:
+      return "ok";
+    case Problem::Missing:
+    case Problem::Ambiguous:
+    case Problem::NotRegular:
+    case Problem::DanglingLink:
+      return describeFinding(f);
+    case Problem::CannotList:
+      return "cannot read the directory: " + reasonOf(f);
+    case Problem::CannotOpen:
+      return "cannot open: " + reasonOf(f);
+    case Problem::ReadFailed:
+      return "read failed: " + reasonOf(f);
+    case Problem::NotReadable:
+    case Problem::ReadOnly:
+    case Problem::NotOwner:
+    case Problem::FolderNotWritable:
+      return describeAccess(f);
+    case Problem::Leftover: {
+      host::StringSink words;
+      refusalOf(f.leftovers, f.set, words);
+      return words.take();
+    }
     case Problem::NoRoom: {
       core::TextBuffer<160> words;
       core::noRoom(words, static_cast<unsigned long>(f.needed),
                    static_cast<unsigned long>(f.available));
       return std::string(words.data(), words.size());
     }
-    case Problem::GroupNotKept:
-      return "converted, but the file could not keep its group (gid " + id +
-             ", one you are not in); it now has your group";
+    default:
+      return describeStore(f);
   }
-  return reason;
 }
 
 }  // namespace setfile

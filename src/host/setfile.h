@@ -40,9 +40,9 @@ enum class Problem {
   CannotOpen,
   NotReadable,  // this user may not read it
   ReadOnly,     // this user may not change it
-  NotOwner,     // it is another user's, and we may not give it away
+  NotOwner,     // it is another user's, and we may not give it away (nor, with `error`, change it)
   FolderNotWritable,
-  Leftover,  // a conversion is running or was stopped (`beside`), or a directory is in the way
+  Leftover,  // a conversion is running or was stopped (`leftovers`), or a directory is in the way
   CannotLock,
   ReadFailed,
   WriteFailed,
@@ -54,6 +54,20 @@ enum class Problem {
   NotDurable,    // 123.SET was replaced, but the directory could not be synced
   GroupNotKept,  // 123.SET was replaced, but its group could not be kept
   NoRoom,        // the disk lacks room for the new file (`needed`, `available`)
+};
+
+// An entry beside 123.SET of a run's name (123SET.NEW, 123SET.OLD, an
+// older trelvan's 123.SET.lock) in any letter case, as found and read.
+enum class Role { Old, Fresh, OlderLock };  // in the order the words name them
+struct Found {
+  Role role = Role::Fresh;
+  core::Entry entry = core::Entry::File;
+  std::string path;   // where it is
+  std::string shown;  // as messages name it: spelled as on disk
+  bool readable = false;
+  std::uint64_t size = 0;
+  patch::Assessment assessment{patch::Verdict::NoDrivers, {}, false, 0};  // of its first bytes
+  std::string copyOf;  // the longer file that starts with all of its bytes, as shown
 };
 
 // What went wrong, with the errno of the failing call where there was one.
@@ -68,8 +82,11 @@ struct Failure {
   std::uint32_t id = 0;
   std::uint64_t needed = 0;  // with NoRoom, in bytes
   std::uint64_t available = 0;
-  core::Beside beside;  // with Leftover
-  bool undo = false;    // with ReadOnly: the change was a turning back
+  // With Leftover: what is beside 123.SET, and 123.SET as shown (empty
+  // without one).
+  std::vector<Found> leftovers;
+  std::string set;
+  bool undo = false;  // with ReadOnly and NotOwner: the change was a turning back
 
   bool ok() const { return problem == Problem::None; }
   // Problems after which 123.SET holds the new bytes all the same.
@@ -112,10 +129,9 @@ class SetFile {
   void release();
 
   std::string shown_;
-  std::string directory_;  // as given, where the leftovers of a run are looked for
-  core::Beside beside_;    // what is there besides 123.SET
-  std::string path_;       // the file that holds the bytes (links followed)
-  std::string home_;       // the directory that holds `path_`
+  std::vector<Found> beside_;  // what a run left beside 123.SET
+  std::string path_;           // the file that holds the bytes (links followed)
+  std::string home_;           // the directory that holds `path_`
   std::string lockPath_;
   std::string lockShown_;
   platform::FileInfo info_;
@@ -129,7 +145,7 @@ class SetFile {
 // Finds the single entry of `directory` named 123.SET in any letter case: a
 // regular file or a link to one, and what is beside it. Without one, a
 // failure that says what the leftovers of a run hold of it, or Missing.
-// Opens nothing.
+// Reads the leftovers, and 123.SET only to compare them with it.
 Failure findSetFile(const std::string& directory, SetFile& file);
 
 // Everything that can be told before a run without opening 123.SET: it is
@@ -139,8 +155,8 @@ Failure findSetFile(const std::string& directory, SetFile& file);
 Failure checkSetFile(const std::string& directory, Intent intent);
 
 // What a running or stopped run left beside 123.SET (123SET.NEW, 123SET.OLD,
-// an older trelvan's 123.SET.lock), or a directory in the way: a Leftover
-// failure that names it, or none.
+// an older trelvan's 123.SET.lock, each in every spelling found), or a
+// directory in the way: a Leftover failure that names it, or none.
 Failure leftoversBeside(const SetFile& file);
 
 // findSetFile and the checks of checkSetFile, then opens it for reading.

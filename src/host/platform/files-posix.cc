@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "host/platform/files.h"
 
@@ -145,6 +146,39 @@ int copyOwner(Fd fd, const FileInfo& like, bool& groupKept) {
 
 bool canKeepOwner(const FileInfo& like) {
   return geteuid() == 0 || like.uid == geteuid();
+}
+
+std::string userName(std::uint32_t uid) {
+  // The program is linked statically, where the C library's user lookup
+  // needs its own shared libraries at run time: the user database is read
+  // as a file. A user it does not hold stays unnamed.
+  const int fd = open("/etc/passwd", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  const std::string id = ":" + std::to_string(uid) + ":";
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    // name:password:uid:...
+    const std::size_t name = line.find(':');
+    if (name == std::string::npos || name == 0) continue;
+    const std::size_t password = line.find(':', name + 1);
+    if (password != std::string::npos && line.compare(password, id.size(), id) == 0) {
+      return line.substr(0, name);
+    }
+  }
+  return "";
 }
 
 int checkAccess(const std::string& path, bool write) {

@@ -197,6 +197,10 @@ bool canKeepOwner(const FileInfo&) {
   return true;
 }
 
+std::string userName(std::uint32_t) {
+  return "";
+}
+
 int checkAccess(const std::string& path, bool write) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return lastError();

@@ -61,6 +61,10 @@ int copyOwner(Fd fd, const FileInfo& like, bool& groupKept);
 // not privileged.
 bool canKeepOwner(const FileInfo& like);
 
+// The name of the user with this id, or "" where there is none (POSIX
+// only: on Windows always "").
+std::string userName(std::uint32_t uid);
+
 // 0 when this user may read (and, with `write`, change) the file at path;
 // otherwise the errno that says why not (EACCES, EROFS …).
 int checkAccess(const std::string& path, bool write);
