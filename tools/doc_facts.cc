@@ -122,12 +122,30 @@ std::string readmeAdvice() {
 }
 
 // roff: a "-" is a hyphen unless written "\-"; a line must not start with
-// "." or "'".
+// "." or "'". A switch, and "132 x 43", are not broken across lines nor
+// hyphenated: their spaces are "\ " (a switch is in bold, or follows "("),
+// and "\%" goes before a word with a "-".
 std::string roff(const std::string& text) {
   std::string out;
-  for (char c : text) {
+  bool bold = false, opened = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (text.compare(i, 3, "\\fB") == 0) bold = true;
+    if (text.compare(i, 3, "\\fR") == 0) bold = false;
+    if (c == '(') opened = true;
+    if (c == ')' || c == ';') opened = false;
+    if (i == 0 || text[i - 1] == ' ') {
+      const std::size_t end = text.find(' ', i);
+      if (text.substr(i, end == std::string::npos ? end : end - i).find('-') != std::string::npos) {
+        out += "\\%";
+      }
+    }
     if (c == '-') out += '\\';
-    out += c;
+    const bool joined =
+        bold || (opened && i + 1 < text.size() && text[i + 1] != '(') ||
+        text.compare(i, 3, " x ") == 0 || text.compare(i, 3, " = ") == 0 ||
+        (i >= 2 && (text.compare(i - 2, 3, " x ") == 0 || text.compare(i - 2, 3, " = ") == 0));
+    out += c == ' ' && joined ? std::string("\\ ") : std::string(1, c);
   }
   return out;
 }
@@ -170,8 +188,7 @@ std::string pageTable() {
   const core::Markup markup{"<code>", "</code>", "×"};
   std::string text;
   for (const core::DisplayGroup& group : core::kDisplays) {
-    text += "    <h3>" + std::string(group.name) + " <span class=\"known\">(" + known(group) +
-            ")</span></h3>\n";
+    text += "    <h3>" + std::string(group.name) + " (" + known(group) + ")</h3>\n";
     if (group.as != nullptr) {
       text += "    <p>" + std::string(group.as) + ".</p>\n";
       continue;
@@ -217,21 +234,30 @@ std::string textAdvice(core::Audience audience, const char* indent, std::size_t 
 }  // namespace
 
 std::vector<Part> parts() {
-  const std::string md = "<!-- the display facts, from src/core/display.h: a test holds them -->";
-  const std::string mdEnd = "<!-- the end of the display facts -->";
-  const std::string man = ".\\\" the display facts, from src/core/display.h: a test holds them";
-  const std::string manEnd = ".\\\" the end of the display facts";
-  const std::string html = "    " + md;
-  const std::string htmlEnd = "    " + mdEnd;
-  const std::string li = "        " + md;
-  const std::string liEnd = "        " + mdEnd;
+  // Each part between comment lines that name it and how it is made.
+  const auto md = [](const char* indent, const char* name, std::string text) {
+    return Part{name, "",
+                std::string(indent) + "<!-- made by trelvan_doc_facts " + name +
+                    " from src/core/display.h; a test holds it -->",
+                std::string(indent) + "<!-- the end of " + name + " -->", std::move(text)};
+  };
+  const auto man = [](const char* name, std::string text) {
+    return Part{name, "doc/trelvan.1",
+                std::string(".\\\" made by trelvan_doc_facts ") + name +
+                    " from src/core/display.h; a test holds it",
+                std::string(".\\\" the end of ") + name, std::move(text)};
+  };
+  const auto file = [](Part part, const char* name) {
+    part.file = name;
+    return part;
+  };
   return {
-      {"readme-table", "README.md", md, mdEnd, readmeTable()},
-      {"readme-advice", "README.md", md + " (advice)", mdEnd + " (advice)", readmeAdvice()},
-      {"man-table", "doc/trelvan.1", man, manEnd, manTable()},
-      {"man-advice", "doc/trelvan.1", man + " (advice)", manEnd + " (advice)", manAdvice()},
-      {"page-table", "src/web/page.html", html, htmlEnd, pageTable()},
-      {"page-advice", "src/web/page.html", li, liEnd, pageAdvice()},
+      file(md("", "readme-advice", readmeAdvice()), "README.md"),
+      file(md("", "readme-table", readmeTable()), "README.md"),
+      man("man-advice", manAdvice()),
+      man("man-table", manTable()),
+      file(md("        ", "page-advice", pageAdvice()), "src/web/page.html"),
+      file(md("    ", "page-table", pageTable()), "src/web/page.html"),
       {"dos-table", "doc/TRELVAN.TXT", "", "",
        rendered([](core::Sink& out) { core::displayTable(out, core::Audience::Dos); })},
       {"dos-advice", "doc/TRELVAN.TXT", "", "", textAdvice(core::Audience::Dos, "  - ", 4)},
@@ -241,16 +267,35 @@ std::vector<Part> parts() {
   };
 }
 
+namespace {
+
+// Where the text between a part's markers starts and ends in `document`,
+// each marker a line of its own; false without them.
+bool between(const std::string& document, const Part& part, std::size_t& from, std::size_t& to) {
+  if (part.begin.empty()) return false;
+  const std::size_t begin = ("\n" + document).find("\n" + part.begin + "\n");
+  if (begin == std::string::npos) return false;
+  from = begin + part.begin.size() + 1;
+  to = ("\n" + document).find("\n" + part.end + "\n", from);
+  return to != std::string::npos;
+}
+
+}  // namespace
+
 std::string carried(const std::string& document, const Part& part) {
   if (part.begin.empty()) {
     return document.find(part.text) != std::string::npos ? part.text : std::string();
   }
-  const std::size_t begin = document.find(part.begin + "\n");
-  if (begin == std::string::npos) return "";
-  const std::size_t from = begin + part.begin.size() + 1;
-  const std::size_t end = document.find(part.end + "\n", from);
-  if (end == std::string::npos) return "";
-  return document.substr(from, end - from);
+  std::size_t from = 0, to = 0;
+  if (!between(document, part, from, to)) return "";
+  return document.substr(from, to - from);
+}
+
+bool put(std::string& document, const Part& part) {
+  std::size_t from = 0, to = 0;
+  if (!between(document, part, from, to)) return false;
+  document.replace(from, to - from, part.text);
+  return true;
 }
 
 }  // namespace docs

@@ -30,6 +30,10 @@ std::vector<Part> parts();
 // when it holds neither.
 std::string carried(const std::string& document, const Part& part);
 
+// Puts `part.text` between its markers in `document`; false where the
+// document lacks them.
+bool put(std::string& document, const Part& part);
+
 }  // namespace docs
 
 #endif  // TRELVAN_TOOLS_DOC_FACTS_H_

@@ -43,10 +43,13 @@ void modeNumber(Sink& out, std::uint8_t mode) {
   out.put('h');
 }
 
+// Switches marked up as code; the page's words for its buttons and fields
+// as they are.
 void coded(Sink& out, const Markup& markup, patch::Target target, Audience audience) {
-  out.put(markup.code);
+  const bool code = audience != Audience::Page;
+  if (code) out.put(markup.code);
   putSwitches(out, target, audience);
-  out.put(markup.endCode);
+  if (code) out.put(markup.endCode);
 }
 
 // The switches for a mode, in parentheses: "(/F:8)", "(`--format 8`,
