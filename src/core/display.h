@@ -240,18 +240,18 @@ constexpr void putSwitches(Out& out, patch::Target target, Audience audience) {
 
 // A set of formats (bit f - 1 for format f) as advice: "format 1", "format 7
 // (/F:7) or 8 (/F:8)": each beyond the menu with the way to reach it; on the
-// page, "format 7 or 8, with its button".
+// page, "format 7 or 8, with their buttons".
 template <class Out>
 constexpr void putFormats(Out& out, unsigned formats, Audience audience) {
   int left = 0;
   for (unsigned bits = formats; bits != 0; bits &= bits - 1) ++left;
   out.put("format ");
-  bool beyond = false;
+  int beyond = 0;
   for (int f = 1; f <= patch::kFormatCount; ++f) {
     if ((formats >> (f - 1) & 1u) == 0) continue;
     out.number(static_cast<unsigned long>(f));
     if (f > patch::kMenuFormatCount) {
-      beyond = true;
+      ++beyond;
       if (audience != Audience::Page) {
         out.put(" (");
         putSwitches(out, patch::targetOf(f), audience);
@@ -262,7 +262,9 @@ constexpr void putFormats(Out& out, unsigned formats, Audience audience) {
     if (left > 1) out.put(", ");
     if (left == 1) out.put(" or ");
   }
-  if (beyond && audience == Audience::Page) out.put(", with its button");
+  if (beyond != 0 && audience == Audience::Page) {
+    out.put(beyond > 1 ? ", with their buttons" : ", with its button");
+  }
 }
 
 // The short advice: for each of kAdvice, `indent`, "where: formats" and

@@ -79,7 +79,7 @@ TEST(Display, AdviceForFormatsBeyondTheMenuSaysHowToReachThem) {
       {Audience::Dos, "format 7 (/F:7) or 8 (/F:8)", nullptr},
       {Audience::Windows, "--format 7, or double-click trelvan-format7.cmd",
        "--format 8, or double-click trelvan-format8.cmd"},
-      {Audience::Page, "format 7 or 8, with its button", nullptr},
+      {Audience::Page, "format 7 or 8, with their buttons", nullptr},
   };
   for (const auto& c : cases) {
     const std::string advice = rendered([&](Sink& out) { adviceLines(out, c.audience, "  "); });
