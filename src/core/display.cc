@@ -247,16 +247,36 @@ void displayTable(Sink& out, Audience audience) {
 void formatShows(Sink& out, int format) {
   const patch::Target target = patch::targetOf(format);
   bool any = false;
-  for (const Advice& advice : kAdvice) {
-    if ((advice.formats() >> (format - 1) & 1u) == 0) continue;
+  const auto next = [&] {
     if (any) out.put("; ");
     any = true;
+  };
+  for (const Advice& advice : kAdvice) {
+    if ((advice.formats() >> (format - 1) & 1u) == 0) continue;
+    next();
     out.put(advice.where);
+  }
+  // Without advice for it, each machine type that shows it.
+  const bool advised = any;
+  for (const DisplayGroup& group : kDisplays) {
+    if (advised || group.setting == nullptr) continue;
+    for (const DisplayRow& row : group.rows) {
+      if (!row.shows(target)) continue;
+      next();
+      out.put(group.name);
+      out.put(" with ");
+      out.put(group.setting);
+      for (const char* c = row.names; *c != '\0' && *c != ','; ++c) out.put(*c);
+      if (row.note != nullptr) {
+        out.put(" (");
+        out.put(row.note);
+        out.put(')');
+      }
+    }
   }
   for (const DisplayRow& row : facts::kAdapters) {
     if (!row.shows(target)) continue;
-    out.put(any ? "; " : "");
-    any = true;
+    next();
     out.put(row.names);
   }
   if (!any) out.put("no display we know of (TRELVAN /T, run on one, tells)");

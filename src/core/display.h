@@ -65,7 +65,7 @@ struct DisplayGroup {
   const char* name;     // "DOSBox 0.74"
   const char* setting;  // what the rows' names are of: "machine=", or null
   Known known;
-  const char* as;  // instead of rows: "as DOSBox SVN, ..."
+  const char* as;  // instead of rows: "as DOSBox SVN"
   std::span<const DisplayRow> rows;
 };
 
@@ -149,7 +149,7 @@ inline constexpr DisplayGroup kDisplays[] = {
     {"DOSBox 0.74", "machine=", Known::Measured, nullptr, facts::kDosbox},
     {"DOSBox Staging", "machine=", Known::FromCode, nullptr, facts::kStaging},
     {"DOSBox-X", "machine=", Known::FromCode, nullptr, facts::kDosboxX},
-    {"DOSBox Pure", nullptr, Known::FromCode, "as DOSBox SVN, whose modes are DOSBox 0.74's", {}},
+    {"DOSBox Pure", nullptr, Known::FromCode, "as DOSBox SVN", {}},
     {"Other emulators", nullptr, Known::Measured, nullptr, facts::kOthers},
     {"Real adapters", nullptr, Known::FromListing, nullptr, facts::kAdapters},
 };
@@ -323,7 +323,8 @@ void rowModes(Sink& out, const DisplayRow& row, Audience audience, const Markup&
 void displayTable(Sink& out, Audience audience);
 
 // Where a format's mode shows right, for the page's button: the advice that
-// names it, then the adapters; or that no display we know of does.
+// names it, or else each machine type that shows it; then the adapters; or
+// that no display we know of does.
 void formatShows(Sink& out, int format);
 // What to do in the emulator once 123.SET is converted for `format` (0 for
 // a mode by number): the step of the advice that names it, or to find out

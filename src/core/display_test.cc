@@ -198,7 +198,8 @@ TEST(Display, WhereAFormatShowsAndWhatToDoNext) {
     const char* next;
   } cases[] = {
       {1, "DOSBox with machine=svga_et4000; Tseng ET3000/ET4000; ATI", "Set machine=svga_et4000"},
-      {2, "Tseng ET3000/ET4000", "TRELVAN /T"},
+      {2, "DOSBox-X with machine=svga_et4000 (since 2025.12.01); Tseng ET3000/ET4000",
+       "TRELVAN /T"},
       {4, "no display we know of (TRELVAN /T, run on one, tells)", "TRELVAN /T"},
       {5, "Oak", "TRELVAN /T"},
       {7,
