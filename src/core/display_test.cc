@@ -168,26 +168,26 @@ TEST(Display, EveryLineFitsTheScreen) {
   expectLinesFit("                   " + rendered([](Sink& out) { beyondMenu(out); }));
 }
 
-// What TRELVAN.EXE carries, made as it is compiled, is what the programs
-// render as they run.
+// What TRELVAN.EXE carries, made as it is compiled (as it does, at
+// namespace scope), is what the programs render as they run.
+constexpr auto kAdviceText = constantText([](auto& out) { adviceLines(out, Audience::Dos, "  "); });
+constexpr auto kBeyond = constantText([](auto& out) { beyondMenu(out); });
+constexpr auto kNumbers = constantText([](auto& out) {
+  out.number(0);
+  out.put(' ');
+  out.number(124, 5);
+  out.put(' ');
+  out.number(4294967295ul);
+  out.put(' ');
+  out.hex(0x7F, 2);
+  out.hex(0x5, 1);
+});
+
 TEST(Display, ACompiledTextIsTheTextRenderedAtRunTime) {
-  constexpr auto kAdviceText =
-      constantText([](auto& out) { adviceLines(out, Audience::Dos, "  "); });
   EXPECT_EQ(std::string(kAdviceText.text),
             rendered([](Sink& out) { adviceLines(out, Audience::Dos, "  "); }));
   EXPECT_EQ(kAdviceText.size(), std::string(kAdviceText.text).size());
-  constexpr auto kBeyond = constantText([](auto& out) { beyondMenu(out); });
   EXPECT_STREQ(kBeyond.text, "7 = SVGA 132 x 25 (mode 55h), 8 = SVGA 132 x 43 (mode 54h)");
-  constexpr auto kNumbers = constantText([](auto& out) {
-    out.number(0);
-    out.put(' ');
-    out.number(124, 5);
-    out.put(' ');
-    out.number(4294967295ul);
-    out.put(' ');
-    out.hex(0x7F, 2);
-    out.hex(0x5, 1);
-  });
   EXPECT_STREQ(kNumbers.text, "0   124 4294967295 7F5");
 }
 
