@@ -34,6 +34,28 @@ TEST(DisplayDocs, EachDocumentCarriesTheTableAsItIsNow) {
   }
 }
 
+// The advice is not written again by hand beside the parts: outside them,
+// none of these files names a machine type to set.
+TEST(DisplayDocs, NoFileWritesTheAdviceByHand) {
+  for (const char* file :
+       {"doc/trelvan.1", "doc/README-linux.txt", "doc/README-windows.txt", "src/web/page.html",
+        "src/web/page.js", "src/host/command_line.cc", "src/dos/main.cc"}) {
+    std::string text = readText(std::string(TRELVAN_SOURCE_DIR) + "/" + file);
+    ASSERT_FALSE(text.empty()) << file;
+    for (Part part : parts()) {
+      if (part.file != file) continue;
+      if (part.begin.empty()) {
+        const std::size_t at = text.find(part.text);
+        if (at != std::string::npos) text.erase(at, part.text.size());
+      } else {
+        part.text = "";
+        put(text, part);
+      }
+    }
+    EXPECT_EQ(text.find("svga_"), std::string::npos) << file;
+  }
+}
+
 // A part goes between its own markers, even where another's are the same
 // comment further indented.
 TEST(DisplayDocs, APartGoesBetweenItsOwnMarkers) {
