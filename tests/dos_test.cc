@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/dialogue.h"
+#include "core/display.h"
 #include "core/report.h"
 #include "dosbox.h"
 #include "engine/patch.h"
@@ -402,12 +403,10 @@ void expectOutcomes(const std::vector<Outcome>& cases) {
     // The help, with whatever else the command line holds.
     if (runs[i].args.starts_with("/?") && r.status == "0") {
       EXPECT_NE(r.out.find("ERRORLEVEL"), std::string::npos) << r.out;
-      // The formats beyond the menu's, in the menu's words.
-      for (int f = patch::kMenuFormatCount + 1; f <= patch::kFormatCount; ++f) {
-        const std::string line =
-            testing_sink::rendered([&](core::Sink& out) { core::menuLine(out, f); });
-        EXPECT_NE(r.out.find("   " + line + "\r\n"), std::string::npos) << r.out;
-      }
+      // The formats beyond the menu's, from the core's table.
+      const std::string beyond =
+          testing_sink::rendered([&](core::Sink& out) { core::beyondMenu(out); });
+      EXPECT_NE(r.out.find(beyond + "\r\n"), std::string::npos) << r.out;
       // It fits the screen whole.
       EXPECT_LE(std::count(r.out.begin(), r.out.end(), '\n'), 24) << r.out;
     }

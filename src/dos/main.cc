@@ -5,7 +5,9 @@
 // shared core; this file keeps DOS's own console and command line.
 #include <cstdint>
 
+#include "core/constant_text.h"
 #include "core/dialogue.h"
+#include "core/display.h"
 #include "core/flow.h"
 #include "core/message.h"
 #include "core/options.h"
@@ -33,39 +35,41 @@ using setfile::DosFailure;
 // The program's name, as its messages and words spell it.
 constexpr char kProgram[] = "TRELVAN";
 
-// The help: its start, the formats beyond the menu's (showHelp), the rest.
-constexpr char kHelpStart[] =
-    "TRELVAN " TRELVAN_VERSION
-    " converts LOTUS 123's IBM Enhanced 80-column drivers\n"
-    "in 123.SET, in the current directory, to 132 columns. MIT licence.\n"
-    "\n"
-    "TRELVAN            asks for one of the formats 1 to 6, then converts\n"
-    "TRELVAN /F:n       converts to format n (1 to 8) without asking:\n";
-constexpr char kHelpRest[] =
-    "TRELVAN /M:hh /R:n converts for text mode hh (14 to 7F) with n rows (25-124)\n"
-    "TRELVAN /U         turns a converted 123.SET back to 80 columns by 25 rows\n"
-    "TRELVAN /C         tells what 123.SET holds\n"
-    "TRELVAN /N         with /F, /M or /U: shows what would change; writes nothing\n"
-    "TRELVAN /T         finds the 132-column text modes this display shows\n"
-    "DOSBox as installed shows formats 7 and 8; machine=svga_et4000 format 1.\n"
-    "\n"
-    "Ctrl-C or Ctrl-Break at a prompt stops TRELVAN. The new 123.SET is written\n"
-    "to 123SET.NEW, then takes the old one's place with its attributes; beside\n"
-    "another run's 123SET.NEW or 123SET.OLD, TRELVAN says what each holds.\n"
-    "ERRORLEVEL: 0 done; 1 failed, 123.SET unchanged, the message says why;\n"
-    "2 bad switch; 3 nothing to change.\n";
-
-// The help, with the formats beyond the menu's in the menu's words, as
-// the host program's help and /T's report name them.
-[[gnu::noinline]] void showHelp(core::Sink& out) {
-  out.put(kHelpStart);
-  for (int f = patch::kMenuFormatCount + 1; f <= patch::kFormatCount; ++f) {
-    out.put("                   ");
-    core::menuLine(out, f);
-    out.put('\n');
-  }
-  out.put(kHelpRest);
-}
+// The help, put together as the program is compiled: the formats beyond
+// the menu, the ends of the ranges and which format to choose where come
+// from the core's tables, and only the text is carried.
+constexpr auto kHelp = core::constantText([](auto& out) {
+  out.put("TRELVAN " TRELVAN_VERSION
+          " converts LOTUS 123's IBM Enhanced 80-column drivers\n"
+          "in 123.SET, in the current directory, to 132 columns. MIT licence.\n"
+          "\n"
+          "TRELVAN            asks for one of the formats 1 to 6, then converts\n"
+          "TRELVAN /F:n       converts to format n (1 to 8) without asking:\n"
+          "                   ");
+  core::beyondMenu(out);
+  out.put("\nTRELVAN /M:hh /R:n converts for text mode hh (");
+  out.hex(patch::kLowestMode, 2);
+  out.put(" to ");
+  out.hex(patch::kHighestMode, 2);
+  out.put(") with n rows (");
+  out.number(patch::kFewestRows);
+  out.put('-');
+  out.number(patch::kMostRows);
+  out.put(
+      ")\n"
+      "TRELVAN /U         turns a converted 123.SET back to 80 columns by 25 rows\n"
+      "TRELVAN /C         tells what 123.SET holds\n"
+      "TRELVAN /N         with /F, /M or /U: shows what would change; writes nothing\n"
+      "TRELVAN /T         finds the 132-column text modes this display shows\n");
+  core::adviceLines(out, core::Audience::Dos, "");
+  out.put(
+      "\n"
+      "Ctrl-C or Ctrl-Break at a prompt stops TRELVAN. The new 123.SET is written\n"
+      "to 123SET.NEW, then takes the old one's place with its attributes; beside\n"
+      "another run's 123SET.NEW or 123SET.OLD, TRELVAN says what each holds.\n"
+      "ERRORLEVEL: 0 done; 1 failed, 123.SET unchanged, the message says why;\n"
+      "2 bad switch; 3 nothing to change.\n");
+});
 
 // The image: the first 32 KB of 123.SET, half of the program's segment.
 std::uint8_t image[patch::kImageSize];
@@ -354,7 +358,7 @@ int run() {
   const core::Mode mode = core::modeOf(s.set);
   // /? with any other switch is still a request for help.
   if (mode == core::Mode::Help) {
-    showHelp(output());
+    output().put(kHelp.text);
     return kExitDone;
   }
   if (!dos::versionAtLeast33()) {

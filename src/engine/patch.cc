@@ -110,12 +110,6 @@ constexpr Edit kEdits[] = {
     {10, 7, kValue, 0x00},
 };
 
-constexpr ScreenFormat kFormatTable[kFormatCount] = {
-    {"VGA/EGA", 132, 25, 0x23}, {"VGA/EGA", 132, 44, 0x22}, {"VGA/EGA", 132, 28, 0x24},
-    {"Mono", 132, 44, 0x52},    {"Mono", 132, 25, 0x50},    {"Mono", 132, 28, 0x51},
-    {"SVGA", 132, 25, 0x55},    {"SVGA", 132, 43, 0x54},
-};
-
 struct PatchSets {
   PatchSet set[kFormatCount];
 };
@@ -152,23 +146,6 @@ constinit const PatchSlot kSlots[kSlotCount] = {
     makeSlot(9, "second backward row stride"),
     makeSlot(10, "constant mode 50h switch"),
 };
-
-constinit const ScreenFormat kFormats[kFormatCount] = {
-    kFormatTable[0], kFormatTable[1], kFormatTable[2], kFormatTable[3],
-    kFormatTable[4], kFormatTable[5], kFormatTable[6], kFormatTable[7],
-};
-
-Target targetOf(int format) {
-  const ScreenFormat& f = kFormats[format - 1];
-  return {f.mode, static_cast<std::uint8_t>(f.rows)};
-}
-
-int formatOf(Target target) {
-  for (int format = 1; format <= kFormatCount; ++format) {
-    if (targetOf(format) == target) return format;
-  }
-  return 0;
-}
 
 namespace {
 

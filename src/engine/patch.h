@@ -73,8 +73,13 @@ struct ScreenFormat {
 
 // The slots in the order they are applied.
 extern const PatchSlot kSlots[kSlotCount];
-// kFormats[f - 1] is format f.
-extern const ScreenFormat kFormats[kFormatCount];
+// kFormats[f - 1] is format f. In the header, so that a text that names
+// the formats can be put together as the program is compiled.
+inline constexpr ScreenFormat kFormats[kFormatCount] = {
+    {"VGA/EGA", 132, 25, 0x23}, {"VGA/EGA", 132, 44, 0x22}, {"VGA/EGA", 132, 28, 0x24},
+    {"Mono", 132, 44, 0x52},    {"Mono", 132, 25, 0x50},    {"Mono", 132, 28, 0x51},
+    {"SVGA", 132, 25, 0x55},    {"SVGA", 132, 43, 0x54},
+};
 
 // True when format is a number from 1 to 8.
 constexpr bool isFormat(int format) {
@@ -82,9 +87,17 @@ constexpr bool isFormat(int format) {
 }
 
 // Format `format`'s target.
-Target targetOf(int format);
+constexpr Target targetOf(int format) {
+  const ScreenFormat& f = kFormats[format - 1];
+  return {f.mode, static_cast<std::uint8_t>(f.rows)};
+}
 // The format whose target this is, or 0 for a mode by number only.
-int formatOf(Target target);
+constexpr int formatOf(Target target) {
+  for (int format = 1; format <= kFormatCount; ++format) {
+    if (targetOf(format) == target) return format;
+  }
+  return 0;
+}
 
 // The replacements for `target`: the templates with its mode and rows.
 // Slot 5's second mode switch loads a constant in format 5 alone; slot 6

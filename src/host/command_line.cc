@@ -5,8 +5,10 @@
 
 #include <cerrno>
 
+#include "core/display.h"
 #include "core/report.h"
 #include "core/status.h"
+#include "core/wrap.h"
 #include "engine/patch.h"
 #include "host/convert.h"
 #include "host/dialogue.h"
@@ -35,8 +37,7 @@ constexpr char kHelpStart[] =
     "  -f, --format=N      convert to format N without asking:\n";
 
 constexpr char kHelpRest[] =
-    "                        (1 to 6 are the menu's; 7 and 8 show in DOSBox as\n"
-    "                        installed, and 1 with machine=svga_et4000)\n"
+    "                        (1 to 6 are the menu's)\n"
     "      --mode=HH --rows=N\n"
     "                      convert for the 132-column text mode HH (hexadecimal,\n"
     "                        14 to 7F) with N rows (25 to 124), as a display\n"
@@ -49,6 +50,10 @@ constexpr char kHelpRest[] =
     "  -C, --directory=DIR look for 123.SET in DIR instead of the current directory\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
+    "\n";
+
+constexpr char kHelpEnd[] =
+    "  A real PC: TRELVAN /T, the DOS program, run there, lists the modes it shows.\n"
     "\n"
     "123.SET is found in any letter case. Its new content is written to\n"
     "123SET.NEW beside it, flushed to disk and renamed over it, so the file is\n"
@@ -63,14 +68,27 @@ constexpr char kHelpRest[] =
     "  3  nothing to change: 123.SET does not hold what this would change, or\n"
     "     holds converted places already\n";
 
-// The help, its list of formats in the menu's words.
+#ifdef _WIN32
+constexpr core::Audience kAudience = core::Audience::Windows;
+#else
+constexpr core::Audience kAudience = core::Audience::Host;
+#endif
+
+// The help, its list of formats in the menu's words, and which format to
+// choose where, from the core's table of displays.
 std::string help() {
   std::string text = kHelpStart;
   for (int f = 1; f <= patch::kFormatCount; ++f) {
     text += "                        " +
             rendered([&](core::Sink& out) { core::menuLine(out, f); }) + "\n";
   }
-  return text + kHelpRest;
+  text += kHelpRest;
+  text += "Which format: the emulator or the video card must show its mode.\n";
+  text += rendered([](core::Sink& out) {
+    core::Wrapper lines(out, core::kLineWidth, 4);
+    core::adviceLines(lines, kAudience, "  ");
+  });
+  return text + kHelpEnd;
 }
 
 // After the version, as GNU tools say it.

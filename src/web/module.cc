@@ -30,6 +30,10 @@
 //   dialogueStart, dialogueKey(code, withCharacter), dialogueWaiting,
 //   dialogueFormat          the dialogue; its prompt into text
 //   menuLine(format)        the menu's words for a format into text
+//   formatShows(format)     where the format's mode shows right, into text
+//   nextStep(format)        what to do in the emulator once 123.SET is
+//                           converted for a format (0: a mode by number),
+//                           into text
 //   fileName()              the file's name, "123.SET", into text
 //   readBack(found, size, expected)
 //                           the file saved over 123.SET read back and not
@@ -44,6 +48,7 @@
 #include <cstdint>
 
 #include "core/dialogue.h"
+#include "core/display.h"
 #include "core/flow.h"
 #include "core/options.h"
 #include "core/report.h"
@@ -297,6 +302,16 @@ static int readValue(core::Switch which, int (*read)(const char*, unsigned), uns
 // The menu's words for a format.
 [[clang::export_name("menuLine")]] void menuLine(int format) {
   core::menuLine(fresh(text), format);
+}
+
+// Where a format shows, from the core's table of displays.
+[[clang::export_name("formatShows")]] void formatShows(int format) {
+  core::formatShows(fresh(text), format);
+}
+
+// What to do next in the emulator, from the same table.
+[[clang::export_name("nextStep")]] void nextStep(int format) {
+  core::nextStep(fresh(text), format);
 }
 
 }  // extern "C"

@@ -18,33 +18,16 @@ let resultUrl = null;
 let columns = 0;       // the reports' width, in characters of their boxes
 let state = "none";    // "dialogue" while the console asks, then "done"
 
-// Where each format shows, for its button: advice of the page's own.
-const WHERE = {
-  1: "DOSBox with machine=svga_et4000",
-  2: "VGA adapters with this mode",
-  3: "VGA adapters with this mode",
-  4: "monochrome adapters with it; no emulator",
-  5: "monochrome adapters with it; no emulator",
-  6: "monochrome adapters with it; no emulator",
-  7: "DOSBox as installed",
-  8: "DOSBox as installed",
-};
-
 // What to do in the emulator after a conversion for a format, or 0 for a
-// mode by number and -1 for a file turned back; `warned` when some places
-// were not found.
+// mode by number and -1 for a file turned back, in the core's words;
+// `warned` when some places were not found.
 function emulatorStep(format, warned) {
   if (warned) {
     return "The places the warning names were left as they were, so LOTUS 123 may not show this format right: install the IBM Enhanced drivers for 80 columns by 25 rows again with LOTUS INSTALL, and convert that 123.SET.";
   }
-  if (format === 7 || format === 8) {
-    return "Start DOSBox, as installed, and LOTUS 123: it shows this format with no change to DOSBox.";
-  }
-  if (format === 1) {
-    return "Set machine=svga_et4000 in the [dosbox] section of DOSBox's configuration, then start DOSBox and LOTUS 123.";
-  }
   if (format === -1) return "Start LOTUS 123: it shows 80 columns by 25 rows again.";
-  return "Start LOTUS 123 on a display that shows this mode (TRELVAN /T, run there, tells).";
+  core.nextStep(format);
+  return text();
 }
 
 // The most lines the console keeps: it shows the newest.
@@ -434,7 +417,8 @@ async function start() {
     name.textContent = words;
     const where = document.createElement("span");
     where.className = "where";
-    where.textContent = `shows in: ${WHERE[format] ?? "displays with this mode"}`;
+    core.formatShows(format);
+    where.textContent = `shows in: ${text()}`;
     button.append(name, where);
     button.addEventListener("click", () => {
       endDialogue(`format ${format} chosen with its button`);
