@@ -316,22 +316,42 @@ bool vgaPresent() {
   return (video(0x1A00) & 0xFF) == 0x1A;
 }
 
-std::uint8_t graphicsController(std::uint8_t index) {
+std::uint8_t vgaRegister(std::uint16_t port, std::uint8_t index) {
   std::uint8_t value;
   asm volatile(
-      "movw $0x3CE, %%dx\n\t"
       "outb %%al, %%dx\n\t"
       "incw %%dx\n\t"
       "inb %%dx, %%al"
-      : "=a"(value)
-      : "a"(index)
-      : "edx");
+      : "=a"(value), "+d"(port)
+      : "a"(index));
   return value;
 }
 
+namespace {
+
+std::uint8_t miscOutput() {
+  std::uint8_t value;
+  asm volatile("inb %%dx, %%al" : "=a"(value) : "d"(static_cast<std::uint16_t>(0x3CC)));
+  return value;
+}
+
+}  // namespace
+
+std::uint16_t crtController() {
+  return (miscOutput() & 1) != 0 ? 0x3D4 : 0x3B4;
+}
+
+unsigned scanLines() {
+  // Double scanning (bit 7 of the maximum scan line) halves 400 lines.
+  if ((vgaRegister(crtController(), 9) & 0x80) != 0) return 200;
+  // The sync polarities: 10b for 350 lines, 01b for 400 (11b 480).
+  return miscOutput() >> 6 == 2 ? 350 : 400;
+}
+
 void selectScanLines(unsigned lines) {
-  // Function 12h, BL = 30h: AL = 1 for 350 lines, 2 for 400.
-  video(static_cast<std::uint16_t>(0x1200 | (lines <= 350 ? 1 : 2)), 0x30);
+  // Function 12h, BL = 30h: AL = 0 for 200 lines, 1 for 350, 2 for 400.
+  const unsigned al = lines == 200 ? 0 : lines == 350 ? 1 : 2;
+  video(static_cast<std::uint16_t>(0x1200 | al), 0x30);
 }
 
 void loadRomFont(unsigned height) {
