@@ -72,7 +72,7 @@ std::string verdicts(const std::vector<std::string>& lines) {
   return letters;
 }
 
-constexpr char kShows[] = "The 132-column text modes this display shows, of modes 14h to 7Fh:";
+constexpr char kShows[] = "The 132-column text modes this display shows:";
 constexpr char kMisdraws[] = "The 132-column modes it misdraws, not to use:";
 
 // What /T says on each machine type of DOSBox 0.74, as the VGA's registers

@@ -19,6 +19,20 @@ constexpr char kMixed[] = "mixed: converted places beside 80-column ones, or of 
 using patch::kNotFound;
 using patch::kSlotCount;
 
+// Puts `text` with each '#' in it as the next of `values` in decimal, and
+// each '$' as two hexadecimal digits.
+[[gnu::noinline]] void say(Sink& out, const char* text, const unsigned* values = nullptr) {
+  for (; *text != '\0'; ++text) {
+    if (*text == '#') {
+      out.number(*values++);
+    } else if (*text == '$') {
+      out.hex(*values++, 2);
+    } else {
+      out.put(*text);
+    }
+  }
+}
+
 // "0x01234".
 void offset(Sink& out, std::int32_t position) {
   out.put("0x");
@@ -187,16 +201,11 @@ void fitName(Sink& out, const patch::Fit& fit, bool full) {
 
 void menuLine(Sink& out, int format) {
   const patch::ScreenFormat& f = patch::kFormats[format - 1];
-  out.number(static_cast<unsigned long>(format));
-  out.put(". ");
+  const unsigned values[] = {static_cast<unsigned>(format), static_cast<unsigned>(f.columns),
+                             static_cast<unsigned>(f.rows), f.mode};
+  say(out, "#. ", values);
   out.put(f.adapter);
-  out.put(' ');
-  out.number(static_cast<unsigned long>(f.columns));
-  out.put(" columns * ");
-  out.number(static_cast<unsigned long>(f.rows));
-  out.put(" rows (mode ");
-  out.hex(f.mode, 2);
-  out.put(" hex)");
+  say(out, " # columns * # rows (mode $ hex)", values + 1);
 }
 
 void formatList(Sink& out, unsigned formats) {
@@ -389,13 +398,7 @@ void turnedBack(Sink& out, const char* shown, const patch::UndoChoice& choice) {
   line.put('\n');
 }
 
-namespace {
-
-std::uint8_t byte(unsigned n) {
-  return static_cast<std::uint8_t>(n > 255 ? 255 : n);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Drawn drawnBy(const std::uint8_t* crtc) {
   const unsigned overflow = crtc[7];
@@ -406,33 +409,21 @@ Drawn drawnBy(const std::uint8_t* crtc) {
   // The vertical display end, with its bits 8 and 9 from the overflow.
   const unsigned lines = (crtc[0x12] | (overflow & 0x02u) << 7 | (overflow & 0x40u) << 3) + 1;
   // The preset row scan hides the top lines of the first row; the rows
-  // before the start address are not shown.
+  // before the start address are not shown (a part of one counts; the
+  // offset is even, and 1 more than it keeps 0 from being divided by).
   const unsigned start = crtc[0x0C] << 8 | crtc[0x0D];
-  unsigned down = (crtc[8] & 0x1Fu) != 0;
-  if (start != 0) down += pitch == 0 ? 1 : (start + pitch - 1) / pitch;
+  const unsigned down = ((crtc[8] & 0x1Fu) != 0) + (start + pitch) / (pitch | 1);
   const unsigned columns = crtc[1] + 1u;
-  return {byte(columns == 132 ? pitch : columns), byte(lines / height), byte(down)};
+  return {static_cast<std::uint16_t>(columns == 132 ? pitch : columns),
+          static_cast<std::uint16_t>(lines / height), static_cast<std::uint16_t>(down)};
 }
 
 namespace {
 
-// Puts `text` with each '#' in it as the next of `values` in decimal, and
-// each '$' as two hexadecimal digits.
-[[gnu::noinline]] void say(Sink& out, const char* text, const unsigned* values = nullptr) {
-  for (; *text != '\0'; ++text) {
-    if (*text == '#') {
-      out.number(*values++);
-    } else if (*text == '$') {
-      out.hex(*values++, 2);
-    } else {
-      out.put(*text);
-    }
-  }
-}
-
 // "TRELVAN /F:7", or "TRELVAN /M:5A /R:30" for a mode by number.
 void switchFor(Sink& out, const ModeSeen& m) {
-  const unsigned format = static_cast<unsigned>(patch::formatOf({m.mode, m.rows}));
+  const unsigned format =
+      static_cast<unsigned>(patch::formatOf({m.mode, static_cast<std::uint8_t>(m.rows)}));
   const unsigned values[] = {format != 0 ? format : m.mode, m.rows};
   say(out, format != 0 ? "TRELVAN /F:#" : "TRELVAN /M:$ /R:#", values);
 }
@@ -442,47 +433,39 @@ void switchFor(Sink& out, const ModeSeen& m) {
 enum Kind : std::uint8_t { kAbsent, kOther, kRight, kMisdrawn };
 
 [[gnu::noinline]] Kind kindOf(const ModeSeen* m, bool vga) {
-  if (m == nullptr || !m->set) return kAbsent;
+  if (!m->set) return kAbsent;
   if (m->columns != 132 || !m->text) return kOther;
   const Drawn& d = m->drawn;
   return vga && (d.columns != 132 || d.rows != m->rows || d.down != 0) ? kMisdrawn : kRight;
 }
 
 // How the VGA draws a mode that the BIOS gives 132 columns otherwise: "88
-// rows where the BIOS says 86, starts 3 rows down", "136 columns".
+// rows where the BIOS says 86", "136 columns, starts at row 4" (counted
+// from 1, rows 1 to 3 not shown).
 [[gnu::noinline]] void howMisdrawn(Sink& out, const ModeSeen& m) {
   const Drawn& d = m.drawn;
-  const unsigned values[] = {d.columns, d.rows, m.rows, d.down};
+  const unsigned values[] = {d.columns, d.rows, m.rows, d.down + 1u};
+  const bool differs[] = {d.columns != 132, d.rows != m.rows, d.down != 0};
+  static constexpr const char* kHow[] = {"# columns", "# rows where the BIOS says #",
+                                         "starts at row #"};
+  static constexpr std::uint8_t kValue[] = {0, 1, 3};
   const char* joint = "";
-  if (d.columns != 132) {
-    say(out, "# columns", values);
-    joint = ", ";
-  }
-  if (d.rows != m.rows) {
+  for (int i = 0; i < 3; ++i) {
+    if (!differs[i]) continue;
     out.put(joint);
-    say(out, "# rows where the BIOS says #", values + 1);
+    say(out, kHow[i], values + kValue[i]);
     joint = ", ";
-  }
-  if (d.down != 0) {
-    out.put(joint);
-    say(out, d.down == 1 ? "starts # row down" : "starts # rows down", values + 3);
   }
 }
 
 }  // namespace
 
-static_assert(patch::kLowestMode == 0x14 && patch::kHighestMode == 0x7F,
-              "the report names the modes tried");
-
 void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga) {
-  if (!vga) out.put("No VGA answers: the BIOS's figures could not be checked.\n");
+  if (!vga) out.put("No VGA answers: these are the BIOS's figures.\n");
   out.put("What this display shows of each format's mode:\n");
   for (int f = 1; f <= patch::kFormatCount; ++f) {
     const patch::Target t = patch::targetOf(f);
-    const ModeSeen* seen = nullptr;
-    for (int i = 0; i < count; ++i) {
-      if (modes[i].mode == t.mode) seen = &modes[i];
-    }
+    const ModeSeen* seen = &modes[t.mode - patch::kLowestMode];
     out.put("  ");
     menuLine(out, f);
     const Kind kind = kindOf(seen, vga);
@@ -494,9 +477,10 @@ void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga) {
     const unsigned values[] = {seen->columns, seen->rows};
     say(out, "# columns by # rows\n", values);
   }
-  out.put("The 132-column text modes this display shows, of modes 14h to 7Fh:\n");
+  out.put("The 132-column text modes this display shows:\n");
   // Those that show, then those misdrawn.
   const ModeSeen* choice = nullptr;
+  int best = 4;
   for (const Kind listed : {kRight, kMisdrawn}) {
     bool first = true;
     for (int i = 0; i < count; ++i) {
@@ -514,10 +498,13 @@ void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga) {
         say(out, "  mode $h, 132 columns by # rows: ", values);
         switchFor(out, m);
         // A format before a mode by number, and 25 rows before more.
-        const auto rank = [](const ModeSeen& s) {
-          return (patch::formatOf({s.mode, s.rows}) != 0 ? 0 : 2) + (s.rows == 25 ? 0 : 1);
-        };
-        if (choice == nullptr || rank(m) < rank(*choice)) choice = &m;
+        const int rank =
+            (patch::formatOf({m.mode, static_cast<std::uint8_t>(m.rows)}) != 0 ? 0 : 2) +
+            (m.rows == 25 ? 0 : 1);
+        if (rank < best) {
+          best = rank;
+          choice = &m;
+        }
       }
       out.put('\n');
     }

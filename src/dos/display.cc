@@ -11,29 +11,26 @@ namespace display {
 
 void testDisplay(core::Sink& out) {
   constexpr int kModes = patch::kHighestMode - patch::kLowestMode + 1;
-  core::ModeSeen seen[kModes];
+  static core::ModeSeen seen[kModes];
   const std::uint8_t mode = dos::videoMode();
   const unsigned height = dos::biosCharacterHeight();
   const bool vga = dos::vgaPresent();
-  const unsigned lines = vga ? dos::scanLines() : 0;
+  // The scan lines the font's rows take: 200, 350 or 400.
+  const unsigned lines = dos::biosRows() * height;
   for (int i = 0; i < kModes; ++i) {
     const auto tried = static_cast<std::uint8_t>(patch::kLowestMode + i);
-    // From the mode found each time: a BIOS that lacks a mode may leave
-    // the last one's figures.
-    dos::setVideoMode(mode);
     dos::setVideoMode(tried);
-    const unsigned columns = dos::biosColumns();
     core::ModeSeen& m = seen[i];
-    m = {tried,
-         dos::videoMode() == tried,
-         static_cast<std::uint8_t>(columns > 255 ? 255 : columns),
-         static_cast<std::uint8_t>(dos::biosRows()),
-         true,
-         {}};
+    m.mode = tried;
+    // A BIOS that lacks the mode leaves the last one set.
+    m.set = dos::videoMode() == tried;
+    m.columns = static_cast<std::uint16_t>(dos::biosColumns());
+    m.rows = static_cast<std::uint16_t>(dos::biosRows());
+    m.text = true;
     if (!vga) continue;
     // Text (bit 0 clear) in the 32 KB at B800h (memory map 11b).
     m.text = (dos::vgaRegister(0x3CE, 6) & 0x0D) == 0x0C;
-    std::uint8_t crtc[0x19];
+    std::uint8_t crtc[0x14];
     const std::uint16_t port = dos::crtController();
     for (std::uint8_t r = 0; r < sizeof crtc; ++r) crtc[r] = dos::vgaRegister(port, r);
     m.drawn = core::drawnBy(crtc);

@@ -341,16 +341,9 @@ std::uint16_t crtController() {
   return (miscOutput() & 1) != 0 ? 0x3D4 : 0x3B4;
 }
 
-unsigned scanLines() {
-  // Double scanning (bit 7 of the maximum scan line) halves 400 lines.
-  if ((vgaRegister(crtController(), 9) & 0x80) != 0) return 200;
-  // The sync polarities: 10b for 350 lines, 01b for 400 (11b 480).
-  return miscOutput() >> 6 == 2 ? 350 : 400;
-}
-
 void selectScanLines(unsigned lines) {
   // Function 12h, BL = 30h: AL = 0 for 200 lines, 1 for 350, 2 for 400.
-  const unsigned al = lines == 200 ? 0 : lines == 350 ? 1 : 2;
+  const unsigned al = lines <= 200 ? 0 : lines <= 350 ? 1 : 2;
   video(static_cast<std::uint16_t>(0x1200 | al), 0x30);
 }
 

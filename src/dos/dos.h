@@ -133,11 +133,8 @@ std::uint8_t vgaRegister(std::uint16_t port, std::uint8_t index);
 // The CRT controller's index port: 3D4h, or 3B4h where the miscellaneous
 // output register (read at 3CCh) has its bit 0 clear.
 std::uint16_t crtController();
-// The scan lines the VGA draws now: 200 (400 double scanned), 350 or 400,
-// as the miscellaneous output register's sync polarity and the CRT
-// controller tell them.
-unsigned scanLines();
-// The scan lines of the next text mode set, 200, 350 or 400 (function 12h).
+// The scan lines of the next text mode set (function 12h): 200 for up to
+// 200, 350 for up to 350, otherwise 400.
 void selectScanLines(unsigned lines);
 // Loads the ROM's font of `height` lines (8, 14 or 16) into the text mode,
 // which takes the rows that fit (function 11h).
