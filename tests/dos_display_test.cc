@@ -10,6 +10,7 @@
 
 #include "dosbox.h"
 #include "engine/patch.h"
+#include "freedos.h"
 
 namespace {
 
@@ -235,6 +236,41 @@ TEST(DosDisplay, PutsTheScreenBackFromEveryStart) {
       EXPECT_EQ(r.status, "0") << r.err;
       // The BIOS data area's mode, columns, rows, character height and
       // flags, the cursor's shape, and the VGA's registers and font.
+      ASSERT_GT(r.stateBefore.size(), 100u) << r.stateBefore;
+      EXPECT_EQ(r.stateAfter, r.stateBefore);
+    }
+  }
+}
+
+// On a real DOS kernel, FreeDOS in QEMU, with each of QEMU's VGAs that
+// DOS programs use: their video BIOSes set no mode above 13h, and /T says
+// so of every format, and puts back every start it is given.
+TEST(FreeDosDisplay, TellsWhatQemusVgasShow) {
+  SKIP_WITHOUT_DOS();
+  if (const std::string why = testing_freedos::whyNot(); !why.empty()) GTEST_SKIP() << why;
+  std::vector<DosCase> cases;
+  for (const char* start : {"03", "03,8,200", "03,14,350", "03,8,350", "03,14,400", "03,8,400"}) {
+    DosCase c;
+    c.name = "S" + std::to_string(cases.size());
+    c.args = "/T";
+    c.vgaStart = start;
+    cases.push_back(c);
+  }
+  for (const char* vga : {"std", "cirrus"}) {
+    const std::vector<DosResult> results =
+        testing_freedos::runUnderFreeDos(cases, testing_freedos::Kernel::k2042, vga);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      SCOPED_TRACE(std::string(vga) + " from " + cases[i].vgaStart);
+      const DosResult& r = results[i];
+      EXPECT_EQ(r.status, "0") << r.err;
+      const std::string out = lf(r.out);
+      const std::vector<std::string> lines = linesOf(out);
+      EXPECT_EQ(verdicts(lines), "AAAAAAAA") << out;
+      EXPECT_EQ(
+          listAfter(lines, kShows),
+          std::vector<std::string>{"  none: LOTUS 123 cannot show 132 columns on this display"})
+          << out;
+      EXPECT_FALSE(out.starts_with("No VGA answers")) << out;
       ASSERT_GT(r.stateBefore.size(), 100u) << r.stateBefore;
       EXPECT_EQ(r.stateAfter, r.stateBefore);
     }

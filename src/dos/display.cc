@@ -15,6 +15,7 @@ void testDisplay(core::Sink& out) {
   const std::uint8_t mode = dos::videoMode();
   const unsigned height = dos::biosCharacterHeight();
   const bool vga = dos::vgaPresent();
+  const std::uint8_t options = dos::modeSetOptions();
   // The scan lines the font's rows take: 200, 350 or 400.
   const unsigned lines = dos::biosRows() * height;
   for (int i = 0; i < kModes; ++i) {
@@ -36,10 +37,12 @@ void testDisplay(core::Sink& out) {
     m.drawn = core::drawnBy(crtc);
   }
   // The scan lines first: the mode is set with them, and a font of another
-  // height then takes the rows that fit.
+  // height then takes the rows that fit. Then the BIOS's choice for the
+  // next mode set as it was, which some BIOSes change as they set modes.
   if (vga) dos::selectScanLines(lines);
   dos::setVideoMode(mode);
   if (dos::biosCharacterHeight() != height) dos::loadRomFont(height);
+  if (vga) dos::setModeSetOptions(options);
   core::displayReport(out, seen, kModes, vga);
 }
 

@@ -347,6 +347,22 @@ void selectScanLines(unsigned lines) {
   video(static_cast<std::uint16_t>(0x1200 | al), 0x30);
 }
 
+std::uint8_t modeSetOptions() {
+  return biosByte(0x89);
+}
+
+void setModeSetOptions(std::uint8_t options) {
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw $0x40, %%bx\n\t"
+      "movw %%bx, %%es\n\t"
+      "movb %%al, %%es:0x89\n\t"
+      "popw %%es"
+      :
+      : "a"(options)
+      : "ebx", "memory");
+}
+
 void loadRomFont(unsigned height) {
   // Function 11h: 11h the 8 x 14 font, 12h the 8 x 8, 14h the 8 x 16, into
   // block 0; each sets the rows to fit.

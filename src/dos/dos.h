@@ -136,6 +136,10 @@ std::uint16_t crtController();
 // The scan lines of the next text mode set (function 12h): 200 for up to
 // 200, 350 for up to 350, otherwise 400.
 void selectScanLines(unsigned lines);
+// The VGA BIOS's mode-set options (0040:0089h), where function 12h keeps
+// the scan lines chosen for the next mode set.
+std::uint8_t modeSetOptions();
+void setModeSetOptions(std::uint8_t options);
 // Loads the ROM's font of `height` lines (8, 14 or 16) into the text mode,
 // which takes the rows that fit (function 11h).
 void loadRomFont(unsigned height);

@@ -83,7 +83,11 @@ void bytes(const char* label, std::uint16_t port, int first, int last) {
   }
 }
 
-// The sum of the 256 characters' 32 bytes in font block 0 (plane 2),
+std::uint16_t crtcPort() {
+  return (in(0x3CC) & 1) != 0 ? 0x3D4 : 0x3B4;
+}
+
+// The sum of the 256 characters' lines in font block 0 (plane 2),
 // read with the sequencer and graphics controller set as a font loader
 // sets them, and put back after.
 unsigned fontSum() {
@@ -96,8 +100,15 @@ unsigned fontSum() {
   setIndexed(0x3CE, 4, 2);
   setIndexed(0x3CE, 5, 0);
   setIndexed(0x3CE, 6, 4);
+  // The lines each character has; the rest of its 32 bytes may hold what
+  // a graphics mode left there.
+  const unsigned height = (indexed(crtcPort(), 9) & 0x1Fu) + 1;
   unsigned sum = 0;
-  for (unsigned at = 0; at < 256 * 32; ++at) sum += far(0xA000, static_cast<std::uint16_t>(at));
+  for (unsigned c = 0; c < 256; ++c) {
+    for (unsigned line = 0; line < height; ++line) {
+      sum += far(0xA000, static_cast<std::uint16_t>(c * 32 + line));
+    }
+  }
   setIndexed(0x3C4, 0, 1);
   setIndexed(0x3C4, 2, s2);
   setIndexed(0x3C4, 4, s4);
@@ -125,7 +136,7 @@ void describe(bool vga) {
   hex(far(0x40, 0x60) | far(0x40, 0x61) << 8, 4);  // the cursor's shape
   if (!vga) return;
   const std::uint8_t misc = in(0x3CC);
-  const std::uint16_t crtc = (misc & 1) != 0 ? 0x3D4 : 0x3B4;
+  const std::uint16_t crtc = crtcPort();
   put(' ');
   put('M');
   put(' ');
