@@ -420,12 +420,14 @@ Drawn drawnBy(const std::uint8_t* crtc) {
 
 namespace {
 
-// "TRELVAN /F:7", or "TRELVAN /M:5A /R:30" for a mode by number.
-void switchFor(Sink& out, const ModeSeen& m) {
+// "TRELVAN /F:7", or "TRELVAN /M:5A /R:30" for a mode by number; the
+// format, or 0.
+unsigned switchFor(Sink& out, const ModeSeen& m) {
   const unsigned format =
       static_cast<unsigned>(patch::formatOf({m.mode, static_cast<std::uint8_t>(m.rows)}));
   const unsigned values[] = {format != 0 ? format : m.mode, m.rows};
   say(out, format != 0 ? "TRELVAN /F:#" : "TRELVAN /M:$ /R:#", values);
+  return format;
 }
 
 // What the BIOS set for a mode: no such mode, something other than 132
@@ -464,7 +466,7 @@ void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga) {
   if (!vga) out.put("No VGA answers: these are the BIOS's figures.\n");
   out.put("What this display shows of each format's mode:\n");
   for (int f = 1; f <= patch::kFormatCount; ++f) {
-    const patch::Target t = patch::targetOf(f);
+    const patch::ScreenFormat& t = patch::kFormats[f - 1];
     const ModeSeen* seen = &modes[t.mode - patch::kLowestMode];
     out.put("  ");
     menuLine(out, f);
@@ -491,16 +493,12 @@ void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga) {
       }
       first = false;
       const unsigned values[] = {m.mode, m.rows};
+      say(out, listed == kMisdrawn ? "  mode $h: " : "  mode $h, 132 columns by # rows: ", values);
       if (listed == kMisdrawn) {
-        say(out, "  mode $h: ", values);
         howMisdrawn(out, m);
       } else {
-        say(out, "  mode $h, 132 columns by # rows: ", values);
-        switchFor(out, m);
         // A format before a mode by number, and 25 rows before more.
-        const int rank =
-            (patch::formatOf({m.mode, static_cast<std::uint8_t>(m.rows)}) != 0 ? 0 : 2) +
-            (m.rows == 25 ? 0 : 1);
+        const int rank = (switchFor(out, m) != 0 ? 0 : 2) + (m.rows == 25 ? 0 : 1);
         if (rank < best) {
           best = rank;
           choice = &m;
