@@ -77,16 +77,29 @@ constexpr char kShows[] = "The 132-column text modes this display shows:";
 constexpr char kMisdraws[] = "The 132-column modes it misdraws, not to use:";
 
 // What /T says on each machine type of DOSBox 0.74, as the VGA's registers
-// and screenshots of each mode agree (SHOWMODE under Xvfb):
-// - svga_et4000 and svga_et3000: 19h and 23h draw 132 x 25 right; the BIOS
-//   says 86 rows for 18h and 22h, whose CRT controller draws 88 (704 scan
-//   lines of 8), and 25 for 1Ah and 24h, which draw 28 rows of 16 lines
-//   (DOSBox also blanks their top 56 lines, so the screen starts three and
-//   a half rows down);
-// - svga_s3, vesa_nolfb, vesa_oldvbe and vgaonly: 54h (43 rows of 16 lines)
-//   and 55h (25 rows);
-// - svga_paradise: 54h to 57h;
-// - hercules, cga, tandy, pcjr and ega: no mode above 13h, and no VGA.
+// (VGASTATE /A) and screenshots of each mode (SHOWMODE under Xvfb) agree:
+//
+//   machine              mode  BIOS says  CRT controller draws     screen
+//   svga_s3, vgaonly,    54h   132 x 43   132 x 43 (688 lines/16)  right
+//   vesa_nolfb,          55h   132 x 25   132 x 25 (400 lines/16)  right
+//   vesa_oldvbe
+//   svga_paradise        54h   132 x 43   132 x 43 (688 lines/16)  right
+//                        55h   132 x 25   132 x 25 (400 lines/16)  right
+//                        56h   132 x 43   132 x 43 (688 lines/16)  right
+//                        57h   132 x 25   132 x 25 (400 lines/16)  right
+//   svga_et4000,         18h   132 x 86   132 x 88 (704 lines/8)   88 rows
+//   svga_et3000          19h   132 x 25   132 x 25 (400 lines/16)  right
+//                        1Ah   132 x 25   132 x 28 (448 lines/16)  rows 4-28 (*)
+//                        22h   132 x 86   132 x 88 (704 lines/8)   88 rows
+//                        23h   132 x 25   132 x 25 (400 lines/16)  right
+//                        24h   132 x 25   132 x 28 (448 lines/16)  rows 4-28 (*)
+//   hercules, cga, tandy, pcjr, ega: no mode above 13h, and no VGA.
+//
+// (*) DOSBox 0.74 also blanks the first 56 scan lines there: the vertical
+// blanking, which starts past the last line, is taken to run on into the
+// next frame. /T counts from the display end alone.
+// Every 132-column mode has a start address of 0, no preset row scan and
+// the sequencer's clocking mode 01h (8-dot characters, full clock).
 struct Machine {
   const char* name;
   const char* formats;  // verdicts()
@@ -243,8 +256,10 @@ TEST(DosDisplay, PutsTheScreenBackFromEveryStart) {
 }
 
 // On a real DOS kernel, FreeDOS in QEMU, with each of QEMU's VGAs that
-// DOS programs use: their video BIOSes set no mode above 13h, and /T says
-// so of every format, and puts back every start it is given.
+// DOS programs use: their video BIOSes (QEMU 7.2's) set no mode above 13h,
+// and /T says so of every format, and puts back every start it is given.
+// They set 400 lines whatever function 12h chose, so the 200- and 350-line
+// starts are 400-line ones there.
 TEST(FreeDosDisplay, TellsWhatQemusVgasShow) {
   SKIP_WITHOUT_DOS();
   if (const std::string why = testing_freedos::whyNot(); !why.empty()) GTEST_SKIP() << why;

@@ -411,7 +411,7 @@ Drawn drawnBy(const std::uint8_t* crtc) {
   // The preset row scan hides the top lines of the first row; the rows
   // before the start address are not shown (a part of one counts; the
   // offset is even, and 1 more than it keeps 0 from being divided by).
-  const unsigned start = crtc[0x0C] << 8 | crtc[0x0D];
+  const unsigned start = crtc[0x0C] * 256u + crtc[0x0D];
   const unsigned down = ((crtc[8] & 0x1Fu) != 0) + (start + pitch) / (pitch | 1);
   const unsigned columns = crtc[1] + 1u;
   return {static_cast<std::uint16_t>(columns == 132 ? pitch : columns),
