@@ -73,7 +73,7 @@ std::string verdicts(const std::vector<std::string>& lines) {
   return letters;
 }
 
-constexpr char kShows[] = "The 132-column text modes this display shows:";
+constexpr char kShows[] = "The 132-column text modes this display shows, of modes 14h to 7Fh:";
 constexpr char kMisdraws[] = "The 132-column modes it misdraws, not to use:";
 
 // What /T says on each machine type of DOSBox 0.74, as the VGA's registers
@@ -108,6 +108,12 @@ struct Machine {
   const char* choose;  // the last line, or "" for none
 };
 
+const std::vector<std::string> kTsengMisdrawn = {
+    "  mode 18h: 132 columns by 88 rows from row 1; the BIOS says 86 rows",
+    "  mode 1Ah: 132 columns by 28 rows from row 1; the BIOS says 25 rows",
+    "  mode 22h: 132 columns by 88 rows from row 1; the BIOS says 86 rows",
+    "  mode 24h: 132 columns by 28 rows from row 1; the BIOS says 25 rows"};
+
 const Machine kMachines[] = {
     {"svga_s3",
      "AAAAAAYY",
@@ -119,15 +125,13 @@ const Machine kMachines[] = {
      "YMMAAAAA",
      {"  mode 19h, 132 columns by 25 rows: TRELVAN /M:19 /R:25",
       "  mode 23h, 132 columns by 25 rows: TRELVAN /F:1"},
-     {"  mode 18h: 88 rows where the BIOS says 86", "  mode 1Ah: 28 rows where the BIOS says 25",
-      "  mode 22h: 88 rows where the BIOS says 86", "  mode 24h: 28 rows where the BIOS says 25"},
+     kTsengMisdrawn,
      "Choose TRELVAN /F:1, or another line's switches."},
     {"svga_et3000",
      "YMMAAAAA",
      {"  mode 19h, 132 columns by 25 rows: TRELVAN /M:19 /R:25",
       "  mode 23h, 132 columns by 25 rows: TRELVAN /F:1"},
-     {"  mode 18h: 88 rows where the BIOS says 86", "  mode 1Ah: 28 rows where the BIOS says 25",
-      "  mode 22h: 88 rows where the BIOS says 86", "  mode 24h: 28 rows where the BIOS says 25"},
+     kTsengMisdrawn,
      "Choose TRELVAN /F:1, or another line's switches."},
     {"svga_paradise",
      "AAAAAAYY",

@@ -441,26 +441,10 @@ enum Kind : std::uint8_t { kAbsent, kOther, kRight, kMisdrawn };
   return vga && (d.columns != 132 || d.rows != m->rows || d.down != 0) ? kMisdrawn : kRight;
 }
 
-// How the VGA draws a mode that the BIOS gives 132 columns otherwise: "88
-// rows where the BIOS says 86", "136 columns, starts at row 4" (counted
-// from 1, rows 1 to 3 not shown).
-[[gnu::noinline]] void howMisdrawn(Sink& out, const ModeSeen& m) {
-  const Drawn& d = m.drawn;
-  const unsigned values[] = {d.columns, d.rows, m.rows, d.down + 1u};
-  const bool differs[] = {d.columns != 132, d.rows != m.rows, d.down != 0};
-  static constexpr const char* kHow[] = {"# columns", "# rows where the BIOS says #",
-                                         "starts at row #"};
-  static constexpr std::uint8_t kValue[] = {0, 1, 3};
-  const char* joint = "";
-  for (int i = 0; i < 3; ++i) {
-    if (!differs[i]) continue;
-    out.put(joint);
-    say(out, kHow[i], values + kValue[i]);
-    joint = ", ";
-  }
-}
-
 }  // namespace
+
+static_assert(patch::kLowestMode == 0x14 && patch::kHighestMode == 0x7F,
+              "the report names the modes tried");
 
 void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga) {
   if (!vga) out.put("No VGA answers: these are the BIOS's figures.\n");
@@ -479,7 +463,7 @@ void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga) {
     const unsigned values[] = {seen->columns, seen->rows};
     say(out, "# columns by # rows\n", values);
   }
-  out.put("The 132-column text modes this display shows:\n");
+  out.put("The 132-column text modes this display shows, of modes 14h to 7Fh:\n");
   // Those that show, then those misdrawn.
   const ModeSeen* choice = nullptr;
   int best = 4;
@@ -492,11 +476,14 @@ void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga) {
         out.put("The 132-column modes it misdraws, not to use:\n");
       }
       first = false;
-      const unsigned values[] = {m.mode, m.rows};
-      say(out, listed == kMisdrawn ? "  mode $h: " : "  mode $h, 132 columns by # rows: ", values);
+      const Drawn& d = m.drawn;
+      const unsigned values[] = {m.mode, d.columns, d.rows, d.down + 1u, m.rows};
       if (listed == kMisdrawn) {
-        howMisdrawn(out, m);
+        // What the VGA draws, from which row (counted from 1).
+        say(out, "  mode $h: # columns by # rows from row #; the BIOS says # rows", values);
       } else {
+        const unsigned said[] = {m.mode, m.rows};
+        say(out, "  mode $h, 132 columns by # rows: ", said);
         // A format before a mode by number, and 25 rows before more.
         const int rank = (switchFor(out, m) != 0 ? 0 : 2) + (m.rows == 25 ? 0 : 1);
         if (rank < best) {

@@ -82,9 +82,8 @@ struct Drawn {
   std::uint16_t columns;
   // Whole character rows in the vertical display end.
   std::uint16_t rows;
-  // The rows hidden above the first one shown: by the start address, the
-  // preset row scan, or blanking that runs on past the frame's last line
-  // into its first (as DOSBox 0.74 draws it); 0 when row 0 is at the top.
+  // The rows not shown above the first one that is, by the start address
+  // or the preset row scan; 0 when row 0 is at the top.
   std::uint16_t down;
 };
 Drawn drawnBy(const std::uint8_t* crtc);
@@ -105,7 +104,7 @@ struct ModeSeen {
 // format's among them): each format's line, yes or no; the
 // 132-column text modes the display shows, each with the switch that
 // converts for it; those the BIOS sets with 132 columns that the VGA
-// draws otherwise, and how; and which to choose. `vga` says whether a VGA
+// draws otherwise, with what it draws; and which to choose. `vga` says whether a VGA
 // answered; where none did, the BIOS's figures are taken as they are.
 void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga);
 

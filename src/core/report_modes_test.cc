@@ -96,16 +96,16 @@ TEST(ReportModes, ListsWhatShowsApartFromWhatIsMisdrawn) {
             "  6. Mono 132 columns * 28 rows (mode 51 hex): the BIOS has no such mode\n"
             "  7. SVGA 132 columns * 25 rows (mode 55 hex): the BIOS has no such mode\n"
             "  8. SVGA 132 columns * 43 rows (mode 54 hex): the BIOS has no such mode\n"
-            "The 132-column text modes this display shows:\n"
+            "The 132-column text modes this display shows, of modes 14h to 7Fh:\n"
             "  mode 19h, 132 columns by 25 rows: TRELVAN /M:19 /R:25\n"
             "  mode 23h, 132 columns by 25 rows: TRELVAN /F:1\n"
             "The 132-column modes it misdraws, not to use:\n"
-            "  mode 18h: 88 rows where the BIOS says 86\n"
-            "  mode 1Ah: 28 rows where the BIOS says 25\n"
-            "  mode 22h: 88 rows where the BIOS says 86\n"
-            "  mode 24h: 28 rows where the BIOS says 25\n"
-            "  mode 60h: 136 columns, 30 rows where the BIOS says 25, starts at row 4\n"
-            "  mode 61h: starts at row 2\n"
+            "  mode 18h: 132 columns by 88 rows from row 1; the BIOS says 86 rows\n"
+            "  mode 1Ah: 132 columns by 28 rows from row 1; the BIOS says 25 rows\n"
+            "  mode 22h: 132 columns by 88 rows from row 1; the BIOS says 86 rows\n"
+            "  mode 24h: 132 columns by 28 rows from row 1; the BIOS says 25 rows\n"
+            "  mode 60h: 136 columns by 30 rows from row 4; the BIOS says 25 rows\n"
+            "  mode 61h: 132 columns by 43 rows from row 2; the BIOS says 43 rows\n"
             "Choose TRELVAN /F:1, or another line's switches.\n");
 }
 
@@ -137,8 +137,8 @@ TEST(ReportModes, WithoutAVgaTheBiosFiguresCountAsTheyAre) {
   EXPECT_TRUE(text.starts_with("No VGA answers: these are the BIOS's figures.\n")) << text;
   EXPECT_NE(text.find("  mode 23h, 132 columns by 25 rows: TRELVAN /F:1\n"), std::string::npos);
   EXPECT_EQ(text.find("misdraws"), std::string::npos) << text;
-  EXPECT_EQ(report(modes({}), false).substr(report(modes({}), false).find("shows:\n")),
-            "shows:\n  none: LOTUS 123 cannot show 132 columns on this display\n");
+  EXPECT_EQ(report(modes({}), false).substr(report(modes({}), false).find("7Fh:\n")),
+            "7Fh:\n  none: LOTUS 123 cannot show 132 columns on this display\n");
 }
 
 }  // namespace
