@@ -3,6 +3,7 @@
 // which 132-column text modes it says the display shows, which it says the
 // VGA misdraws and how, and that it puts the screen back as it found it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <future>
 #include <string>
@@ -21,6 +22,13 @@ using testing_dosbox::runUnderDosbox;
 #define SKIP_WITHOUT_DOS()                                                                  \
   if (testing_dosbox::dosBuild().empty()) {                                                 \
     GTEST_SKIP() << "TRELVAN_DOS_BUILD does not name the DOS build; scripts/check sets it"; \
+  }
+
+// The tests' helper that sets a start screen and records it.
+#define SKIP_WITHOUT_VGASTATE()                                                           \
+  if (access((testing_dosbox::dosBuild() + "/VGASTATE.EXE").c_str(), R_OK) != 0) {        \
+    GTEST_SKIP() << "no VGASTATE.EXE in the DOS build: cmake --build build-dos --target " \
+                    "vgastate_dos";                                                       \
   }
 
 // DOS's CR LF as LF.
@@ -230,6 +238,7 @@ TEST(DosDisplay, TellsWhatEachMachineShows) {
 // 80 x 50, and the odd ones between.
 TEST(DosDisplay, PutsTheScreenBackFromEveryStart) {
   SKIP_WITHOUT_DOS();
+  SKIP_WITHOUT_VGASTATE();
   std::vector<DosCase> cases;
   for (const char* lines : {"200", "350", "400"}) {
     for (const char* font : {"8", "14", "16"}) {
@@ -266,6 +275,7 @@ TEST(DosDisplay, PutsTheScreenBackFromEveryStart) {
 // starts are 400-line ones there.
 TEST(FreeDosDisplay, TellsWhatQemusVgasShow) {
   SKIP_WITHOUT_DOS();
+  SKIP_WITHOUT_VGASTATE();
   if (const std::string why = testing_freedos::whyNot(); !why.empty()) GTEST_SKIP() << why;
   std::vector<DosCase> cases;
   for (const char* start : {"03", "03,8,200", "03,14,350", "03,8,350", "03,14,400", "03,8,400"}) {
