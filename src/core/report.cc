@@ -398,8 +398,6 @@ void turnedBack(Sink& out, const char* shown, const patch::UndoChoice& choice) {
   line.put('\n');
 }
 
-namespace {}  // namespace
-
 Drawn drawnBy(const std::uint8_t* crtc) {
   const unsigned overflow = crtc[7];
   const unsigned scan = crtc[9];

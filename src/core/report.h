@@ -101,11 +101,11 @@ struct ModeSeen {
 };
 
 // /T's report on modes[0, count), each mode from 14h on in order (every
-// format's among them): each format's line, yes or no; the
-// 132-column text modes the display shows, each with the switch that
-// converts for it; those the BIOS sets with 132 columns that the VGA
-// draws otherwise, with what it draws; and which to choose. `vga` says whether a VGA
-// answered; where none did, the BIOS's figures are taken as they are.
+// format's among them): each format's line, yes or no; the 132-column text
+// modes the display shows, each with the switch that converts for it;
+// those the BIOS sets with 132 columns that the VGA draws otherwise, with
+// what it draws; and which to choose. `vga` says whether a VGA answered;
+// where none did, the BIOS's figures are taken as they are.
 void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga);
 
 // Why a disk without room for the new file is refused.
