@@ -105,8 +105,8 @@ unsigned fontSum() {
   const unsigned height = (indexed(crtcPort(), 9) & 0x1Fu) + 1;
   unsigned sum = 0;
   for (unsigned c = 0; c < 256; ++c) {
-    for (unsigned line = 0; line < height; ++line) {
-      sum += far(0xA000, static_cast<std::uint16_t>(c * 32 + line));
+    for (unsigned scan = 0; scan < height; ++scan) {
+      sum += far(0xA000, static_cast<std::uint16_t>(c * 32 + scan));
     }
   }
   setIndexed(0x3C4, 0, 1);
