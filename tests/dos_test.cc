@@ -50,14 +50,6 @@ std::string lf(std::string text) {
   return text;
 }
 
-// The last line of a text that ends with "\n".
-std::string lastLine(const std::string& text) {
-  const std::size_t end = text.empty() ? 0 : text.size() - 1;
-  const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
-  return text.substr(start == std::string::npos ? 0 : start + 1,
-                     end - (start == std::string::npos ? 0 : start + 1));
-}
-
 DosCase onC(Files files, std::string keys, std::string args = "") {
   DosCase c;
   c.files = std::move(files);
@@ -301,72 +293,6 @@ TEST(Dos, SwitchesMatchTheHostOptions) {
     EXPECT_EQ(dos.err.empty(), expected.err.empty()) << dos.err << "\n" << expected.err;
     ASSERT_EQ(dos.files.size(), 1u) << "the folder holds only 123.SET";
     EXPECT_TRUE(dos.files.at("123.SET") == readFile(host / "123.SET"));
-  }
-}
-
-// /T tries every mode from 14h to 7Fh and lists those that show 132
-// columns of text, with the switch for each, then puts the screen back as
-// it found it: mode, rows and font. What DOSBox 0.74 shows, by machine:
-// svga_s3 54h and 55h (formats 8 and 7), svga_paradise 54h to 57h,
-// svga_et4000 23h (format 1) among others, ega none and no VGA.
-TEST(Dos, DisplayTestFindsTheModesThatShow132Columns) {
-  SKIP_WITHOUT_DOS();
-  struct Machine {
-    const char* name;
-    std::vector<std::string> lines;  // among the modes it lists
-    std::string choose;
-  };
-  const Machine machines[] = {
-      {"svga_s3",
-       {"  mode 54h, 132 columns by 43 rows: TRELVAN /F:8",
-        "  mode 55h, 132 columns by 25 rows: TRELVAN /F:7"},
-       "Choose TRELVAN /F:7, or another line's switches."},
-      {"svga_paradise",
-       {"  mode 54h, 132 columns by 43 rows: TRELVAN /F:8",
-        "  mode 55h, 132 columns by 25 rows: TRELVAN /F:7",
-        "  mode 56h, 132 columns by 43 rows: TRELVAN /M:56 /R:43",
-        "  mode 57h, 132 columns by 25 rows: TRELVAN /M:57 /R:25"},
-       "Choose TRELVAN /F:7, or another line's switches."},
-      {"svga_et4000",
-       {"  mode 23h, 132 columns by 25 rows: TRELVAN /F:1"},
-       "Choose TRELVAN /F:1, or another line's switches."},
-      {"ega", {"  none: LOTUS 123 cannot show 132 columns on this display"}, ""},
-  };
-  // 80 x 25, 80 x 50 (the 8-line font) and the 132-column mode 23h.
-  const char* const screens[] = {"03", "03,8", "23"};
-  for (const Machine& m : machines) {
-    std::vector<DosCase> cases;
-    for (const char* screen : screens) {
-      DosCase c = onC({}, "", "/T");
-      c.name = "T" + std::to_string(cases.size());
-      c.screen = screen;
-      cases.push_back(c);
-    }
-    const std::vector<DosResult> results = runUnderDosbox(cases, {m.name});
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-      SCOPED_TRACE(std::string(m.name) + " from " + screens[i]);
-      const DosResult& r = results[i];
-      EXPECT_EQ(r.status, "0") << r.err;
-      EXPECT_FALSE(r.screenBefore.empty());
-      EXPECT_EQ(r.screenAfter, r.screenBefore);
-      const std::string out = lf(r.out);
-      for (const std::string& line : m.lines) {
-        EXPECT_NE(out.find(line + "\n"), std::string::npos) << out;
-      }
-      if (!m.choose.empty()) {
-        EXPECT_EQ(lastLine(out), m.choose) << out;
-      }
-      EXPECT_EQ(out.find("No VGA answers") != std::string::npos, std::string(m.name) == "ega");
-      // Each format's line, yes where its mode shows its rows.
-      for (int f = 1; f <= patch::kFormatCount; ++f) {
-        const std::string head = "  " + std::to_string(f) + ". ";
-        const std::size_t at = out.find(head);
-        ASSERT_NE(at, std::string::npos) << out;
-        const std::string line = out.substr(at, out.find('\n', at) - at);
-        const bool yes = out.find("TRELVAN /F:" + std::to_string(f) + "\n") != std::string::npos;
-        EXPECT_NE(line.find(yes ? ": yes, 132 columns by " : ": no, "), std::string::npos) << line;
-      }
-    }
   }
 }
 

@@ -151,6 +151,7 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
 
   std::vector<std::string> batch;
   for (const DosCase& k : cases) {
+    if (!k.vgaStart.empty()) shell("cp '" + dosBuild() + "/VGASTATE.EXE' '" + c + "'");
     writeFile(c + "/K/" + k.name + ".KEY", k.keys);
     if (k.onFloppy) {
       if (!floppy) shell("mformat -C -f 1440 -i '" + image + "' ::");
@@ -193,8 +194,11 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
     const std::string input = !k.typed.empty()   ? ""
                               : k.device.empty() ? " <C:\\K\\" + k.name + ".KEY"
                                                  : " <" + k.device;
+    const std::string state = "C:\\VGASTATE.EXE C:\\R\\" + k.name;
+    if (!k.vgaStart.empty()) batch.push_back(state + ".VB " + k.vgaStart);
     batch.push_back(captureLine(k.name, k.typed, k.args, input, false, k.screen, "TRELVAN.EXE",
                                 k.lyingTail, k.biosBreak));
+    if (!k.vgaStart.empty()) batch.push_back(state + ".VA");
   }
   batch.push_back("C:");
   writeFile(c + "/RUN.BAT", dosLines(batch));
@@ -212,6 +216,10 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
   for (const DosCase& k : cases) {
     DosResult result;
     readResult(c, k.name, result);
+    if (!k.vgaStart.empty()) {
+      result.stateBefore = readFile(c + "/R/" + k.name + ".VB");
+      result.stateAfter = readFile(c + "/R/" + k.name + ".VA");
+    }
     if (k.onFloppy) {
       const std::string folder = k.inRoot ? "" : k.name;
       std::string shown = output("mattrib -i '" + image + "' ::" + folder + "/123.SET");

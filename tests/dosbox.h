@@ -35,6 +35,10 @@ struct DosCase {
   // own under DOSBox, whose cases share one floppy).
   bool inRoot = false;
   bool fullRoot = false;
+  // VGASTATE's start, "MM[,HH[,LLL]]": it sets that screen before the run
+  // (mode, font lines, scan lines) and records what the BIOS and the VGA
+  // say of the screen before and after it (stateBefore, stateAfter).
+  std::string vgaStart;
 };
 
 struct DosResult {
@@ -47,6 +51,7 @@ struct DosResult {
   std::string err;                           // standard error
   std::map<std::string, std::string> files;  // the folder's files after the run, as DosCase's
   std::string attributes;                    // on the FAT image: 123.SET's, as mattrib shows them
+  std::string stateBefore, stateAfter;       // VGASTATE's lines, with vgaStart
 };
 
 // The emulated machine: DOSBox's `machine` setting.

@@ -142,9 +142,10 @@ void addFolder(const TempDir& root, const std::string& name,
 }
 
 // QEMU's command line for the two floppies, in `root`.
-std::string qemuLine(const TempDir& root, const std::string& more) {
+std::string qemuLine(const TempDir& root, const std::string& more, const std::string& vga = "std") {
   return "cd " + quoted(root.path()) +
-         " && timeout 120 qemu-system-i386 -m 16 -display none -vga std -nic none -no-reboot"
+         " && timeout 120 qemu-system-i386 -m 16 -display none -vga " + vga +
+         " -nic none -no-reboot"
          " -drive file=A.IMG,if=floppy,format=raw -drive file=B.IMG,if=floppy,index=1,format=raw"
          " -boot a -device isa-debug-exit,iobase=0xf4,iosize=0x04 " +
          more;
@@ -271,7 +272,8 @@ std::vector<DosResult> runWithKeys(const std::vector<KeyedCase>& cases, Kernel k
   return results;
 }
 
-std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel kernel) {
+std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel kernel,
+                                       const std::string& vga) {
   TempDir root;
   prepare(root, kernel);
   const std::string disk = root / "B.IMG";
@@ -286,9 +288,12 @@ std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel
                               : k.device.empty() ? " <B:\\K\\" + k.name + ".KEY"
                                                  : " <" + k.device;
     batch += "CD \\" + (k.inRoot ? "" : k.name) + "\r\n";
+    const std::string state = "B:\\VGASTATE.EXE " + r;
+    if (!k.vgaStart.empty()) batch += state + ".VB " + k.vgaStart + "\r\n";
     batch += "B:\\CAPTURE.EXE " + (k.typed.empty() ? "" : "/K" + k.typed + " ") + r + ".ERR " + r +
              ".ST B:\\TRELVAN.EXE" + (k.args.empty() ? "" : " " + k.args) + input + " >" + r +
              ".OUT\r\n";
+    if (!k.vgaStart.empty()) batch += state + ".VA\r\n";
   }
   batch += "CD \\\r\n";
   writeFile(root / "RUN.BAT", batch);
@@ -301,7 +306,13 @@ std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel
   }
 
   // Ends by EXIT.COM (status 1 from QEMU) or, should DOS hang, the timeout.
-  const int status = std::system(qemuLine(root, ">qemu.log 2>&1").c_str());
+  for (const DosCase& k : cases) {
+    if (k.vgaStart.empty()) continue;
+    shell("mcopy -o -i " + quoted(disk) + " " +
+          quoted(testing_dosbox::dosBuild() + "/VGASTATE.EXE") + " ::/");
+    break;
+  }
+  const int status = std::system(qemuLine(root, ">qemu.log 2>&1", vga).c_str());
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) {
     throw std::runtime_error("FreeDOS did not finish its cases: " + readFile(root / "qemu.log"));
   }
@@ -310,6 +321,10 @@ std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel
   for (const DosCase& k : cases) {
     DosResult result;
     readCase(root, k.name, k.inRoot ? "" : k.name, k.files.count("123.SET") != 0, result);
+    if (!k.vgaStart.empty()) {
+      result.stateBefore = fromImage(disk, "R/" + k.name + ".VB", root);
+      result.stateAfter = fromImage(disk, "R/" + k.name + ".VA", root);
+    }
     if (k.inRoot) {
       // Only what the case put there, and what TRELVAN makes.
       std::map<std::string, std::string> own;

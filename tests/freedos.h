@@ -30,7 +30,10 @@ const char* nameOf(Kernel kernel);
 // in a folder of its own on drive B:. A case's files, keys (from a file,
 // from NUL or typed into the BIOS's buffer), switches, read-only flag and
 // attributes are taken as under DOSBox.
-std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel kernel);
+// QEMU's display adapter is `vga` (-vga std, cirrus, ...); a case's
+// vgaStart is taken as under DOSBox.
+std::vector<DosResult> runUnderFreeDos(const std::vector<DosCase>& cases, Kernel kernel,
+                                       const std::string& vga = "std");
 
 // A case for a person at the PC's keyboard: TRELVAN runs with the keyboard
 // as its standard input and the screen as its output, while QEMU's monitor

@@ -28,6 +28,20 @@ constexpr char kMixed[] = "mixed: converted places beside 80-column ones, or of 
 using patch::kNotFound;
 using patch::kSlotCount;
 
+// Puts `text` with each '#' in it as the next of `values` in decimal, and
+// each '$' as two hexadecimal digits.
+[[gnu::noinline]] void say(Sink& out, const char* text, const unsigned* values = nullptr) {
+  for (; *text != '\0'; ++text) {
+    if (*text == '#') {
+      out.number(*values++);
+    } else if (*text == '$') {
+      out.hex(*values++, 2);
+    } else {
+      out.put(*text);
+    }
+  }
+}
+
 // "0x01234".
 void offset(Sink& out, std::int32_t position) {
   out.put("0x");
@@ -196,16 +210,11 @@ void fitName(Sink& out, const patch::Fit& fit, bool full) {
 
 void menuLine(Sink& out, int format) {
   const patch::ScreenFormat& f = patch::kFormats[format - 1];
-  out.number(static_cast<unsigned long>(format));
-  out.put(". ");
+  const unsigned values[] = {static_cast<unsigned>(format), static_cast<unsigned>(f.columns),
+                             static_cast<unsigned>(f.rows), f.mode};
+  say(out, "#. ", values);
   out.put(f.adapter);
-  out.put(' ');
-  out.number(static_cast<unsigned long>(f.columns));
-  out.put(" columns * ");
-  out.number(static_cast<unsigned long>(f.rows));
-  out.put(" rows (mode ");
-  out.hex(f.mode, 2);
-  out.put(" hex)");
+  say(out, " # columns * # rows (mode $ hex)", values + 1);
 }
 
 void formatList(Sink& out, unsigned formats) {
@@ -431,73 +440,104 @@ void turnedBack(Sink& out, const char* shown, const patch::UndoChoice& choice) {
   line.put('\n');
 }
 
+Drawn drawnBy(const std::uint8_t* crtc) {
+  const unsigned overflow = crtc[7];
+  const unsigned scan = crtc[9];
+  // Scan lines to a character row, twice its height when double scanning.
+  const unsigned height = ((scan & 0x1Fu) + 1) << (scan >> 7);
+  const unsigned pitch = crtc[0x13] * 2u;
+  // The vertical display end, with its bits 8 and 9 from the overflow.
+  const unsigned lines = (crtc[0x12] | (overflow & 0x02u) << 7 | (overflow & 0x40u) << 3) + 1;
+  // The preset row scan hides the top lines of the first row; the rows
+  // before the start address are not shown (a part of one counts; the
+  // offset is even, and 1 more than it keeps 0 from being divided by).
+  const unsigned start = crtc[0x0C] * 256u + crtc[0x0D];
+  const unsigned down = ((crtc[8] & 0x1Fu) != 0) + (start + pitch) / (pitch | 1);
+  const unsigned columns = crtc[1] + 1u;
+  return {static_cast<std::uint16_t>(columns == 132 ? pitch : columns),
+          static_cast<std::uint16_t>(lines / height), static_cast<std::uint16_t>(down)};
+}
+
 namespace {
 
-// "TRELVAN /F:7", or "TRELVAN /M:5A /R:30" for a mode by number.
-void switchFor(Sink& out, const ModeSeen& m) {
-  out.put("TRELVAN ");
-  if (const int format = patch::formatOf({m.mode, m.rows}); format != 0) {
-    out.put("/F:");
-    out.number(static_cast<unsigned long>(format));
-    return;
-  }
-  out.put("/M:");
-  out.hex(m.mode, 2);
-  out.put(" /R:");
-  out.number(m.rows);
+// "TRELVAN /F:7", or "TRELVAN /M:5A /R:30" for a mode by number; the
+// format, or 0.
+unsigned switchFor(Sink& out, const ModeSeen& m) {
+  const unsigned format =
+      static_cast<unsigned>(patch::formatOf({m.mode, static_cast<std::uint8_t>(m.rows)}));
+  const unsigned values[] = {format != 0 ? format : m.mode, m.rows};
+  say(out, format != 0 ? "TRELVAN /F:#" : "TRELVAN /M:$ /R:#", values);
+  return format;
+}
+
+// What the BIOS set for a mode: no such mode, something other than 132
+// columns of text, those as the BIOS says, or those drawn otherwise.
+enum Kind : std::uint8_t { kAbsent, kOther, kRight, kMisdrawn };
+
+[[gnu::noinline]] Kind kindOf(const ModeSeen* m, bool vga) {
+  if (!m->set) return kAbsent;
+  if (m->columns != 132 || !m->text) return kOther;
+  const Drawn& d = m->drawn;
+  return vga && (d.columns != 132 || d.rows != m->rows || d.down != 0) ? kMisdrawn : kRight;
 }
 
 }  // namespace
 
+static_assert(patch::kLowestMode == 0x14 && patch::kHighestMode == 0x7F,
+              "the report names the modes tried");
+
 void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga) {
-  if (!vga) {
-    out.put("No VGA answers: whether a mode's text is at B800h could not be seen.\n");
-  }
-  out.put("What the video BIOS reports for each format's mode:\n");
+  if (!vga) out.put("No VGA answers: these are the BIOS's figures.\n");
+  out.put("What this display shows of each format's mode:\n");
   for (int f = 1; f <= patch::kFormatCount; ++f) {
-    const patch::Target t = patch::targetOf(f);
-    const ModeSeen* seen = nullptr;
-    for (int i = 0; i < count; ++i) {
-      if (modes[i].mode == t.mode) seen = &modes[i];
-    }
+    const patch::ScreenFormat& t = patch::kFormats[f - 1];
+    const ModeSeen* seen = &modes[t.mode - patch::kLowestMode];
     out.put("  ");
     menuLine(out, f);
-    if (seen == nullptr) {
-      out.put(": not tried\n");
+    const Kind kind = kindOf(seen, vga);
+    if (kind == kAbsent || kind == kMisdrawn) {
+      out.put(kind == kAbsent ? ": the BIOS has no such mode\n" : ": no, it misdraws\n");
       continue;
     }
-    out.put(seen->shows && seen->rows == t.rows ? ": yes, " : ": no, ");
-    out.number(seen->columns);
-    out.put(" columns by ");
-    out.number(seen->rows);
-    out.put(" rows\n");
+    out.put(kind == kRight && seen->rows == t.rows ? ": yes, " : ": no, ");
+    const unsigned values[] = {seen->columns, seen->rows};
+    say(out, "# columns by # rows\n", values);
   }
-  out.put("The 132-column text modes this display shows, of modes ");
-  out.hex(patch::kLowestMode, 2);
-  out.put("h to ");
-  out.hex(patch::kHighestMode, 2);
-  out.put("h:\n");
+  out.put("The 132-column text modes this display shows, of modes 14h to 7Fh:\n");
+  // Those that show, then those misdrawn.
   const ModeSeen* choice = nullptr;
-  for (int i = 0; i < count; ++i) {
-    const ModeSeen& m = modes[i];
-    if (!m.shows) continue;
-    out.put("  mode ");
-    out.hex(m.mode, 2);
-    out.put("h, 132 columns by ");
-    out.number(m.rows);
-    out.put(" rows: ");
-    switchFor(out, m);
-    out.put('\n');
-    // A format before a mode by number, and 25 rows before more.
-    const auto rank = [](const ModeSeen& s) {
-      return (patch::formatOf({s.mode, s.rows}) != 0 ? 0 : 2) + (s.rows == 25 ? 0 : 1);
-    };
-    if (choice == nullptr || rank(m) < rank(*choice)) choice = &m;
+  int best = 4;
+  for (const Kind listed : {kRight, kMisdrawn}) {
+    bool first = true;
+    for (int i = 0; i < count; ++i) {
+      const ModeSeen& m = modes[i];
+      if (kindOf(&m, vga) != listed) continue;
+      if (listed == kMisdrawn && first) {
+        out.put("The 132-column modes it misdraws, not to use:\n");
+      }
+      first = false;
+      const Drawn& d = m.drawn;
+      const unsigned values[] = {m.mode, d.columns, d.rows, d.down + 1u, m.rows};
+      if (listed == kMisdrawn) {
+        // What the VGA draws, from which row (counted from 1).
+        say(out, "  mode $h: # columns by # rows from row #; the BIOS says # rows", values);
+      } else {
+        const unsigned said[] = {m.mode, m.rows};
+        say(out, "  mode $h, 132 columns by # rows: ", said);
+        // A format before a mode by number, and 25 rows before more.
+        const int rank = (switchFor(out, m) != 0 ? 0 : 2) + (m.rows == 25 ? 0 : 1);
+        if (rank < best) {
+          best = rank;
+          choice = &m;
+        }
+      }
+      out.put('\n');
+    }
+    if (choice == nullptr && listed == kRight) {
+      out.put("  none: LOTUS 123 cannot show 132 columns on this display\n");
+    }
   }
-  if (choice == nullptr) {
-    out.put("  none: LOTUS 123 cannot show 132 columns on this display\n");
-    return;
-  }
+  if (choice == nullptr) return;
   out.put("Choose ");
   switchFor(out, *choice);
   out.put(", or another line's switches.\n");

@@ -88,19 +88,38 @@ void undoRefusal(Sink& out, const patch::UndoChoice& choice, const char* program
 // The line that says a file was turned back, and from what.
 void turnedBack(Sink& out, const char* shown, const patch::UndoChoice& choice);
 
+// What a VGA's CRT controller draws of a text mode, from its registers 0
+// to 13h as they were read once the mode was set (drawnBy).
+struct Drawn {
+  // Characters in a row: the horizontal display end's, or where that is
+  // 132, how far apart the offset register puts the rows.
+  std::uint16_t columns;
+  // Whole character rows in the vertical display end.
+  std::uint16_t rows;
+  // The rows not shown above the first one that is, by the start address
+  // or the preset row scan; 0 when row 0 is at the top.
+  std::uint16_t down;
+};
+Drawn drawnBy(const std::uint8_t* crtc);
+
 // What TRELVAN /T saw of one video mode once the BIOS was asked to set it.
 struct ModeSeen {
   std::uint8_t mode;
-  std::uint8_t columns;  // as the BIOS data area has them (at most 255)
-  std::uint8_t rows;
-  // The BIOS set this mode, with 132 columns, and (where a VGA answers)
-  // its graphics controller shows text at B800h.
-  bool shows;
+  bool set;               // function 0Fh reports this mode now
+  std::uint16_t columns;  // as the BIOS data area has them
+  std::uint16_t rows;
+  // Where a VGA answers: its graphics controller shows text at B800h, and
+  // what its CRT controller draws.
+  bool text;
+  Drawn drawn;
 };
 
-// /T's report on modes[0, count): each format's line, yes or no; the
-// 132-column text modes the display shows, each with the switch that
-// converts for it; and which to choose. `vga` says whether a VGA answered.
+// /T's report on modes[0, count), each mode from 14h on in order (every
+// format's among them): each format's line, yes or no; the 132-column text
+// modes the display shows, each with the switch that converts for it;
+// those the BIOS sets with 132 columns that the VGA draws otherwise, with
+// what it draws; and which to choose. `vga` says whether a VGA answered;
+// where none did, the BIOS's figures are taken as they are.
 void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga);
 
 // Why a disk without room for the new file is refused.

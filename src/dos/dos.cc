@@ -320,22 +320,51 @@ bool vgaPresent() {
   return (video(0x1A00) & 0xFF) == 0x1A;
 }
 
-std::uint8_t graphicsController(std::uint8_t index) {
+std::uint8_t vgaRegister(std::uint16_t port, std::uint8_t index) {
   std::uint8_t value;
   asm volatile(
-      "movw $0x3CE, %%dx\n\t"
       "outb %%al, %%dx\n\t"
       "incw %%dx\n\t"
       "inb %%dx, %%al"
-      : "=a"(value)
-      : "a"(index)
-      : "edx");
+      : "=a"(value), "+d"(port)
+      : "a"(index));
   return value;
 }
 
+namespace {
+
+std::uint8_t miscOutput() {
+  std::uint8_t value;
+  asm volatile("inb %%dx, %%al" : "=a"(value) : "d"(static_cast<std::uint16_t>(0x3CC)));
+  return value;
+}
+
+}  // namespace
+
+std::uint16_t crtController() {
+  return (miscOutput() & 1) != 0 ? 0x3D4 : 0x3B4;
+}
+
 void selectScanLines(unsigned lines) {
-  // Function 12h, BL = 30h: AL = 1 for 350 lines, 2 for 400.
-  video(static_cast<std::uint16_t>(0x1200 | (lines <= 350 ? 1 : 2)), 0x30);
+  // Function 12h, BL = 30h: AL = 0 for 200 lines, 1 for 350, 2 for 400.
+  const unsigned al = lines <= 200 ? 0 : lines <= 350 ? 1 : 2;
+  video(static_cast<std::uint16_t>(0x1200 | al), 0x30);
+}
+
+std::uint8_t modeSetOptions() {
+  return biosByte(0x89);
+}
+
+void setModeSetOptions(std::uint8_t options) {
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw $0x40, %%bx\n\t"
+      "movw %%bx, %%es\n\t"
+      "movb %%al, %%es:0x89\n\t"
+      "popw %%es"
+      :
+      : "a"(options)
+      : "ebx", "memory");
 }
 
 void loadRomFont(unsigned height) {

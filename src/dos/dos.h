@@ -128,10 +128,20 @@ unsigned biosRows();
 unsigned biosCharacterHeight();
 // True when a VGA's BIOS answers (function 1Ah).
 bool vgaPresent();
-// A register of the VGA's graphics controller (ports 3CEh and 3CFh).
-std::uint8_t graphicsController(std::uint8_t index);
-// The scan lines of the next text mode set, 350 or 400 (function 12h).
+// A register of one of the VGA's groups at `port`, its index port, the
+// data at the next: 3C4h the sequencer, 3CEh the graphics controller, or
+// crtController()'s.
+std::uint8_t vgaRegister(std::uint16_t port, std::uint8_t index);
+// The CRT controller's index port: 3D4h, or 3B4h where the miscellaneous
+// output register (read at 3CCh) has its bit 0 clear.
+std::uint16_t crtController();
+// The scan lines of the next text mode set (function 12h): 200 for up to
+// 200, 350 for up to 350, otherwise 400.
 void selectScanLines(unsigned lines);
+// The VGA BIOS's mode-set options (0040:0089h), where function 12h keeps
+// the scan lines chosen for the next mode set.
+std::uint8_t modeSetOptions();
+void setModeSetOptions(std::uint8_t options);
 // Loads the ROM's font of `height` lines (8, 14 or 16) into the text mode,
 // which takes the rows that fit (function 11h).
 void loadRomFont(unsigned height);

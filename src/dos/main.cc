@@ -2,7 +2,8 @@
 // TRELVAN.EXE, the program for MS-DOS itself: its switches, the dialogue
 // through DOS's console, and the conversion, preview, report and turning
 // back of 123.SET in the current directory. What it says comes from the
-// shared core; this file keeps DOS's own console and command line.
+// shared core; this file keeps DOS's own console and command line, and
+// display.cc the display test.
 #include <cstdint>
 
 #include "core/constant_text.h"
@@ -14,6 +15,7 @@
 #include "core/report.h"
 #include "core/sink.h"
 #include "core/status.h"
+#include "dos/display.h"
 #include "dos/dos.h"
 #include "dos/setfile.h"
 #include "engine/patch.h"
@@ -323,35 +325,6 @@ int runOnFile(const core::Request& request) {
   return outcome.status;
 }
 
-// /T: asks the BIOS for each mode from 14h to 7Fh in turn, from the mode
-// found each time (a BIOS that lacks a mode may leave the last one's
-// figures), and reads back what it set. Then puts back the mode, its rows
-// and its font as they were.
-int testDisplay() {
-  constexpr int kModes = patch::kHighestMode - patch::kLowestMode + 1;
-  core::ModeSeen seen[kModes];
-  const std::uint8_t mode = dos::videoMode();
-  const unsigned rows = dos::biosRows();
-  const unsigned height = dos::biosCharacterHeight();
-  const bool vga = dos::vgaPresent();
-  for (int i = 0; i < kModes; ++i) {
-    const auto tried = static_cast<std::uint8_t>(patch::kLowestMode + i);
-    dos::setVideoMode(mode);
-    dos::setVideoMode(tried);
-    const unsigned columns = dos::biosColumns();
-    // Text (bit 0 clear) in the 32 KB at B800h (memory map 11b).
-    const bool text = !vga || (dos::graphicsController(6) & 0x0D) == 0x0C;
-    seen[i] = {tried, static_cast<std::uint8_t>(columns > 255 ? 255 : columns),
-               static_cast<std::uint8_t>(dos::biosRows()),
-               dos::videoMode() == tried && columns == 132 && text};
-  }
-  if (vga) dos::selectScanLines(rows * height);
-  dos::setVideoMode(mode);
-  if (dos::biosCharacterHeight() != height) dos::loadRomFont(height);
-  core::displayReport(output(), seen, kModes, vga);
-  return kExitDone;
-}
-
 int run() {
   core::Switches s;
   if (const int status = parseSwitches(s); status >= 0) return status;
@@ -368,7 +341,10 @@ int run() {
   // Ctrl-C is let pass but at the prompts: a conversion finishes or fails
   // whole, with or without the dialogue.
   dos::catchBreak();
-  if (mode == core::Mode::Test) return testDisplay();
+  if (mode == core::Mode::Test) {
+    display::testDisplay(output());
+    return kExitDone;
+  }
   core::Request request = core::requestOf(mode, s);
   if (mode != core::Mode::Dialogue) return runOnFile(request);
   // A run that cannot succeed is refused before anything is asked; the
