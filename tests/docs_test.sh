@@ -27,6 +27,7 @@
 # a user would type: Enter at the checklist, then 1. A screenshot of DOSBox
 # goes into TRELVAN_SCREENSHOTS when it is set.
 set -euo pipefail
+export LC_ALL=C
 cd "$(dirname "$0")/.."
 [ $# -ge 1 ] || { echo "usage: $0 DIST [linux] [windows] [dos]" >&2; exit 2; }
 dist=$(realpath -- "$1")
@@ -78,7 +79,9 @@ autoexec() {
 }
 # Fails unless the output of a `trelvan --check` in FILE ends in VERDICT.
 verdict() {
-  tail -1 "$1" | grep -q "$2" || fail "$3: --check says: $(tail -1 "$1")"
+  # The verdict is the report's last line, wrapped at 79 columns.
+  awk '/^[^ ]/ { v = $0; next } { v = v $0 } END { print v }' "$1" | tr -s " " |
+    grep -q "$2" || fail "$3: --check says: $(tail -2 "$1")"
 }
 
 # Writes a shell script that runs each command of standard input in turn,
@@ -187,15 +190,39 @@ windows_part() {
   verdict "$tmp/win.check" 'converted to format 1' 'C:\dos\123 after README.txt'"'"'s lines'
   tr -d '\r' <"$tmp/win.out" >"$tmp/win.lf"
   verdict "$tmp/win.lf" 'ready to convert' 'the sample in C:\try'
+  [ -z "${TRELVAN_DOCS_VERBOSE:-}" ] || cat "$tmp/win.lf" "$tmp/win.check"
   wineserver --kill >/dev/null 2>&1 || true
   unset WINEPREFIX
   echo "docs_test: windows: done"
 }
 
-# Types TEXT into WINDOW on DISPLAY, then Enter.
+# Types TEXT on DISPLAY, then Enter, key by key as a person does (DOSBox
+# reads the keyboard's scan codes, so each character is its key on the US
+# layout, with Shift where it needs it).
 type_line() {
-  DISPLAY=$1 xdotool type --window "$2" --delay 60 -- "$3"
-  DISPLAY=$1 xdotool key --window "$2" Return
+  local display=$1 text=$2 keys=() i char
+  for ((i = 0; i < ${#text}; i++)); do
+    char=${text:i:1}
+    case $char in
+      [a-z0-9]) keys+=("$char") ;;
+      [A-Z]) keys+=("shift+${char,}") ;;
+      ' ') keys+=(space) ;;
+      '\') keys+=(backslash) ;;
+      /) keys+=(slash) ;;
+      .) keys+=(period) ;;
+      ,) keys+=(comma) ;;
+      \;) keys+=(semicolon) ;;
+      :) keys+=(shift+semicolon) ;;
+      =) keys+=(equal) ;;
+      -) keys+=(minus) ;;
+      _) keys+=(shift+minus) ;;
+      %) keys+=(shift+5) ;;
+      '~') keys+=(shift+grave) ;;
+      '>') keys+=(shift+period) ;;
+      *) fail "no key for '$char' in: $text"; return ;;
+    esac
+  done
+  DISPLAY=$display xdotool key --delay 40 "${keys[@]}" Return
   sleep 1
 }
 
@@ -215,7 +242,7 @@ dosbox_session() {
   echo $! >"$tmp/xvfb.pid"
   for _ in $(seq 100); do grep -q . "$tmp/display" 2>/dev/null && break; sleep 0.2; done
   display=:$(head -1 "$tmp/display")
-  (cd "$home" && HOME=$home DISPLAY=$display SDL_AUDIODRIVER=dummy timeout 300 dosbox \
+  (cd "$home" && HOME=$home DISPLAY=$display SDL_AUDIODRIVER=dummy exec timeout 300 dosbox \
     >"$tmp/dosbox.log" 2>&1) &
   echo $! >"$tmp/dosbox.pid"
   window=
@@ -230,20 +257,22 @@ dosbox_session() {
   sleep 2
   local line directory command
   if [ "$typed" = typed ]; then
-    while IFS= read -r line; do type_line "$display" "$window" "$line"; done \
+    while IFS= read -r line; do type_line "$display" "$line"; done \
       < <(autoexec "IN DOSBOX" <"$manual")
   fi
   while IFS=$'\t' read -r directory command; do
-    type_line "$display" "$window" "$command"
+    type_line "$display" "$command"
   done < <(commands "IN DOSBOX" dos <"$manual")
   # The dialogue: a key at the checklist, then format 1.
   sleep 1
-  DISPLAY=$display xdotool key --window "$window" Return
+  DISPLAY=$display xdotool key Return
   sleep 1
-  DISPLAY=$display xdotool key --window "$window" 1
+  DISPLAY=$display xdotool key 1
   sleep 2
   DISPLAY=$display import -window "$window" "$shot" 2>/dev/null || true
-  type_line "$display" "$window" exit
+  type_line "$display" exit
+  for _ in $(seq 50); do kill -0 "$(cat "$tmp/dosbox.pid")" 2>/dev/null || break; sleep 0.2; done
+  kill "$(cat "$tmp/dosbox.pid")" 2>/dev/null || true
   wait "$(cat "$tmp/dosbox.pid")" 2>/dev/null || true
   kill "$(cat "$tmp/xvfb.pid")" 2>/dev/null || true
   wait "$(cat "$tmp/xvfb.pid")" 2>/dev/null || true
