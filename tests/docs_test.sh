@@ -12,7 +12,8 @@
 # a run of three spaces ends it, and what follows describes it. The lines
 # under "[autoexec]" are DOSBox's configuration.
 #
-#   linux    the Linux README's installing and using lines, as two new users
+#   linux    README.md's lines for a release on Linux, then the Linux
+#            README's installing and using lines, as two new users
 #            of a bare Debian 12 made with mmdebstrap (needs root): one
 #            with sudo installs the package, one installs the tarball into
 #            ~/.local/bin; then both log in again
@@ -67,6 +68,14 @@ commands() {
       command = substr(line, at + 2); sub(/   .*/, "", command)
       print substr(line, 1, at - 1) "\t" command
     }'
+}
+# The same for a section of README.md ("## Releases"), whose commands are
+# indented by four spaces, with the release's version for VERSION.
+markdown_commands() {
+  awk -v section="$1" '
+    /^## / { inside = ($0 == section); next }
+    inside && /^    \$ / { line = substr($0, 7); sub(/   .*/, "", line); print line }' README.md |
+    sed "s/VERSION/$version/g"
 }
 # The lines of the [autoexec] block in SECTION of a document on standard
 # input, without the block's heading.
@@ -130,12 +139,15 @@ linux_part() {
     printf '\r1' >"$home/keys"
     if [ "$way" = deb ]; then
       echo "$user ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
-      cp "$dist/trelvan_${version}_amd64.deb" "$home/"
-      # Installing it is the lines that name the package.
-      commands "INSTALLING IT" linux <"$readme" | grep -F '.deb' >"$tmp/$way-commands"
+      cp "$dist/trelvan_${version}_amd64.deb" "$dist/SHA256SUMS" "$home/"
+      # Installing it is the lines that name the package: README.md's, then
+      # the README's.
+      { markdown_commands "## Releases"; commands "INSTALLING IT" linux <"$readme"; } |
+        grep -F '.deb' >"$tmp/$way-commands"
     else
-      cp "$dist/$top-linux-x86_64.tar.gz" "$home/"
-      commands "INSTALLING IT" linux <"$readme" | grep -vF '.deb' >"$tmp/$way-commands"
+      cp "$dist/$top-linux-x86_64.tar.gz" "$dist/SHA256SUMS" "$home/"
+      { markdown_commands "## Releases"; commands "INSTALLING IT" linux <"$readme"; } |
+        grep -vF '.deb' >"$tmp/$way-commands"
     fi
     commands "USING IT" linux <"$readme" >>"$tmp/$way-commands"
     steps_script <"$tmp/$way-commands" >"$home/steps.sh"

@@ -3,7 +3,9 @@
 # Makes a release as scripts/release does and checks what a user
 # downloads: each archive's listing, 8.3 names on DOS, the LSM's fields,
 # CR LF where DOS and Windows want it, SHA256SUMS, the static program,
-# lintian, and that git status stays as it was. With TRELVAN_RELEASE_TEST=1
+# lintian, the news in every archive, every path a document names in its
+# archive, the README's figures against the build, the documents' steps as
+# written (tests/docs_test.sh), and that git status stays as it was. With TRELVAN_RELEASE_TEST=1
 # (CI sets it), a second release in another folder must be the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -138,7 +140,7 @@ check "the package's changelog starts at this version" bash -c \
 # Every path a document names is in its archive, every file of the release
 # it names is in the release, as they ship: no VERSION, no path of another
 # archive's layout.
-names() { LC_ALL=C grep -oE "$2" "$1" | sed 's/[.]$//' | sort -u; }
+names() { { LC_ALL=C grep -oE "$2" "$1" || true; } | sed 's/[.]$//' | sort -u; }
 # Each name from standard input is in the listing $1: a path, or a folder
 # of one.
 listed() {
@@ -170,7 +172,8 @@ tarball_paths() {
 }
 windows_paths() {
   {
-    names "$1" 'C:\\trelvan\\[A-Za-z0-9_.\\]+' | sed 's/^C:.trelvan.//'
+    # A program is named without its .exe.
+    names "$1" 'C:\\trelvan\\[A-Za-z0-9_.\\]+' | sed 's/^C:.trelvan.//; /[.]/!s/$/.exe/'
     names "$1" '\b(sample\\[A-Za-z0-9_.]+|[A-Za-z0-9_-]+[.](txt|cmd))\b'
   } | tr '\\' / | listed "$tmp/win-files"
 }
@@ -183,6 +186,9 @@ done
 for doc in "$tmp/linux/$top/README" "$tmp/linux/$top/trelvan.1"; do
   check "${doc#"$tmp"/} names paths of the tarball" tarball_paths "$doc"
 done
+# The tarball's manual points into its own folder, not where the package
+# puts things.
+check "the tarball's trelvan.1 names no path of the package" bash -c "! grep -n /usr/ '$tmp/linux/$top/trelvan.1'"
 check "README.txt names files of the Windows zip" windows_paths "$tmp/win/README.txt"
 check "TRELVAN.TXT names files of the DOS package" dos_paths "$manual"
 
