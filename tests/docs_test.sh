@@ -158,6 +158,7 @@ linux_part() {
       fail "the Linux README's lines, installing from the ${way}"
       continue
     fi
+    [ -z "${TRELVAN_DOCS_VERBOSE:-}" ] || cat "$tmp/$way.out"
     chroot "$root" runuser -l "$user" -c 'trelvan -C ~/dos/123 --check' >"$tmp/$way.check" 2>&1 || true
     verdict "$tmp/$way.check" 'converted to format 1' "~/dos/123 after the README's lines ($way)"
     verdict "$tmp/$way.out" 'ready to convert' "the sample in ~/try ($way)"

@@ -134,6 +134,10 @@ for news in "$tmp/linux/$top/NEWS" "$tmp/win/NEWS.txt" "$tmp/dos/DOC/TRELVAN/NEW
   check "${news#"$tmp"/} tells of this version and the page" news_of_this "$news"
   check "${news#"$tmp"/} is plain ASCII in 79 columns" readable "$news"
 done
+page_news() {
+  grep -q "<summary>What is new in trelvan $version</summary>" "$1" && grep -q "<h3>trelvan $version</h3>" "$1"
+}
+check "the page tells what is new in this version" page_news "$dist/$top.html"
 check "the package's changelog starts at this version" bash -c \
   "head -1 '$tmp/deb-changelog' | grep -q '^trelvan ($version)'"
 
