@@ -326,11 +326,21 @@ dos_part() {
   echo "docs_test: dos: done"
 }
 
+# Each part with the programs it needs; without them it says so and skips.
+needs() {
+  local part=$1 program
+  shift
+  for program in "$@"; do
+    command -v "$program" >/dev/null 2>&1 && continue
+    echo "docs_test: $part: skipped: no $program"
+    return 1
+  done
+}
 for part in "${parts[@]}"; do
   case $part in
-    linux) linux_part ;;
-    windows) windows_part ;;
-    dos) dos_part ;;
+    linux) needs linux mmdebstrap dpkg-deb && linux_part ;;
+    windows) needs windows wine wineboot wineserver unzip && windows_part ;;
+    dos) needs dos dosbox Xvfb xdotool import unzip && dos_part ;;
     *) echo "$0: no such part: $part" >&2; exit 2 ;;
   esac
 done

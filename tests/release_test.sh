@@ -209,6 +209,7 @@ check "README.md's TRELVAN.EXE 'under ${dos_kb:-?} KB' is $dos_size bytes" under
 
 # The documents' steps, as written, on their systems.
 check "the documents' steps work as written" tests/docs_test.sh "$dist"
+grep 'skipped' "$tmp/out" >&2 || true
 
 check "git status is as it was" same "$(git status --porcelain)" "$status_before"
 
