@@ -143,12 +143,13 @@ linux_part() {
       # Installing it is the lines that name the package: README.md's, then
       # the README's.
       { markdown_commands "## Releases"; commands "INSTALLING IT" linux <"$readme"; } |
-        grep -F '.deb' >"$tmp/$way-commands"
+        { grep -F '.deb' || true; } >"$tmp/$way-commands"
     else
       cp "$dist/$top-linux-x86_64.tar.gz" "$dist/SHA256SUMS" "$home/"
       { markdown_commands "## Releases"; commands "INSTALLING IT" linux <"$readme"; } |
-        grep -vF '.deb' >"$tmp/$way-commands"
+        { grep -vF '.deb' || true; } >"$tmp/$way-commands"
     fi
+    [ -s "$tmp/$way-commands" ] || fail "no lines that install the $way in README.md and the README"
     commands "USING IT" linux <"$readme" >>"$tmp/$way-commands"
     steps_script <"$tmp/$way-commands" >"$home/steps.sh"
     chroot "$root" chown -R "$user:$user" "/home/$user"
@@ -187,6 +188,7 @@ windows_part() {
   cp "$c/trelvan/sample/123.SET" "$c/dos/123/"
   printf '\r1' >"$tmp/keys"
   local readme=$c/trelvan/README.txt section joined directory command
+  : >"$tmp/win.out"
   for section in "USING IT"; do
     joined=
     while IFS=$'\t' read -r directory command; do

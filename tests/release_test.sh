@@ -123,8 +123,8 @@ check "lintian finds no error or warning" bash -c "! lintian --fail-on error,war
 # What changed, in every archive: the news names this version and the page.
 mkdir "$tmp/deb"
 dpkg-deb -x "$dist/trelvan_${version}_amd64.deb" "$tmp/deb"
-gunzip -c "$tmp/deb/usr/share/doc/trelvan/NEWS.gz" >"$tmp/deb-news"
-gunzip -c "$tmp/deb/usr/share/doc/trelvan/changelog.gz" >"$tmp/deb-changelog"
+gunzip -c "$tmp/deb/usr/share/doc/trelvan/NEWS.gz" >"$tmp/deb-news" || true
+gunzip -c "$tmp/deb/usr/share/doc/trelvan/changelog.gz" >"$tmp/deb-changelog" || true
 # The newest release the news tells of is this one, and it names the page.
 news_of_this() {
   [ "$(tr -d '\r' <"$1" | grep -m1 '^trelvan [0-9]')" = "trelvan $version" ] &&
