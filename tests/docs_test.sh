@@ -269,7 +269,7 @@ dosbox_session() {
   [ -n "$window" ] || { fail "no DOSBox window: $(cat "$tmp/dosbox.log")"; return; }
   # No window manager: the keyboard goes where the pointer is.
   DISPLAY=$display xdotool mousemove --window "$window" 100 100
-  sleep 2
+  sleep 3
   local line directory command
   if [ "$typed" = typed ]; then
     while IFS= read -r line; do type_line "$display" "$line"; done \

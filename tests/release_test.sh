@@ -185,6 +185,7 @@ dos_paths() { names "$1" '\b(BIN|DOC|APPINFO)\\[A-Z0-9_.\\]*[A-Z0-9]' | tr '\\' 
 for doc in "$tmp/deb/usr/share/doc/trelvan/README" "$tmp/deb-man" "$tmp/linux/$top/README" \
   "$tmp/linux/$top/trelvan.1" "$tmp/win/README.txt" "$manual"; do
   check "${doc#"$tmp"/} names files of the release" release_names "$doc"
+  check "${doc#"$tmp"/} keeps no archive's tag" bash -c "! grep -nE '^\[[a-z]+\]' '$doc'"
   check "${doc#"$tmp"/} names no path that the package lacks" package_paths "$doc"
 done
 for doc in "$tmp/linux/$top/README" "$tmp/linux/$top/trelvan.1"; do
