@@ -191,6 +191,11 @@ done
 for doc in "$tmp/linux/$top/README" "$tmp/linux/$top/trelvan.1"; do
   check "${doc#"$tmp"/} names paths of the tarball" tarball_paths "$doc"
 done
+# "man ./trelvan.1" in the tarball's folder, as its README says, and the
+# package's page: each shown without a warning from the formatter.
+manual_shows() { [ -z "$(cd "$(dirname "$1")" && MANWIDTH=80 man --warnings "./$(basename "$1")" 2>&1 >/dev/null)" ]; }
+check "man ./trelvan.1 shows the tarball's manual" manual_shows "$tmp/linux/$top/trelvan.1"
+check "the package's man page shows" manual_shows "$tmp/deb-man"
 # The tarball's manual points into its own folder, not where the package
 # puts things.
 check "the tarball's trelvan.1 names no path of the package" bash -c "! grep -n /usr/ '$tmp/linux/$top/trelvan.1'"
