@@ -13,6 +13,7 @@ test -x "$tmp/prefix/bin/trelvan"
 test -f "$tmp/prefix/share/man/man1/trelvan.1.gz"
 test -f "$tmp/prefix/share/doc/trelvan/copyright"
 test -f "$tmp/prefix/share/doc/trelvan/changelog.gz"
+test -f "$tmp/prefix/share/doc/trelvan/NEWS.gz"
 test -f "$tmp/prefix/share/doc/trelvan/README"
 test -s "$tmp/prefix/share/doc/trelvan/examples/123.SET"
 "$tmp/prefix/bin/trelvan" --version | grep -q '^trelvan '
