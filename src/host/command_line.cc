@@ -4,6 +4,7 @@
 #include <getopt.h>
 
 #include <cerrno>
+#include <string_view>
 
 #include "core/report.h"
 #include "core/status.h"
@@ -152,7 +153,17 @@ bool parseOptions(int argc, char** argv, Options& options) {
         return usage(std::string("unrecognized option '") + argv[optind - 1] + "'");
     }
   }
-  if (optind < argc) return usage(std::string("unexpected argument '") + argv[optind] + "'");
+  for (; optind < argc; ++optind) {
+#ifdef _WIN32
+    // How a Windows program is asked for its help. Elsewhere "/?" is a
+    // name the shell may expand, and is refused as any other argument.
+    if (std::string_view(argv[optind]) == "/?") {
+      switches |= core::kHelpSwitch;
+      continue;
+    }
+#endif
+    return usage(std::string("unexpected argument '") + argv[optind] + "'");
+  }
   options.mode = core::modeOf(switches);
   if (options.mode == core::Mode::Help || options.mode == core::Mode::Version) return true;
   // "--check and --undo do not go together", "--mode needs --rows".
