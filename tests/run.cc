@@ -110,6 +110,7 @@ namespace {
 
 // The command line that runs trelvan as `how` asks.
 std::vector<std::string> commandFor(const Run& how) {
+  if (!how.command.empty()) return how.command;
   std::vector<std::string> argv = how.wrapper;
   if (how.asNobody) {
     argv.insert(argv.end(),

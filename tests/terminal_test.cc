@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -353,6 +354,23 @@ TEST(TerminalWindows, AConsoleOfItsOwnWaitsForAKeyBeforeClosing) {
     }
     EXPECT_EQ(t.wait(), 0);
   }
+}
+
+// A console shows every name as it is spelled, whatever its code page:
+// the program writes characters to it, not bytes.
+TEST(TerminalWindows, ANameShowsOnTheConsoleAsSpelled) {
+  if (!testing_run::againstWindows()) GTEST_SKIP() << "the Windows program on a console";
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "日本語").c_str(), 0755), 0);
+  Start start;
+  start.commandPrompt = true;
+  start.argument = "--check";
+  Terminal t(dir / "日本語", start);
+  const std::string shown = t.readUntil("\n");
+  EXPECT_NE(shown.find("no such file in " + testing_run::shownPath(dir / "日本語")),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(t.wait(), 1);
 }
 
 TEST(TerminalPosix, SignalsTheCallerIgnoresStayIgnored) {
