@@ -141,6 +141,9 @@ class Terminal {
     const char* program = std::getenv("TRELVAN_TEST_PROGRAM");
     const char* runner = std::getenv("TRELVAN_TEST_RUNNER");
     const char* argument = start.argument;
+    // Wine takes the command line's bytes in the locale's encoding; the
+    // tests' names are UTF-8.
+    if (runner != nullptr && *runner != '\0') setenv("LC_ALL", "C.UTF-8", 1);
     if (program != nullptr && *program != '\0') {
       if (runner != nullptr && *runner != '\0' && start.commandPrompt) {
         execlp(runner, runner, "cmd", "/c", program, argument, static_cast<char*>(nullptr));
