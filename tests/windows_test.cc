@@ -102,6 +102,27 @@ TEST(Systems, TheWindowsProgramNamesItsVersionInItsProperties) {
   EXPECT_EQ(numbers, std::string(TRELVAN_VERSION) + ".0");
 }
 
+// Every path reaches the system's wide-character calls made absolute, in
+// the "\\?\" form that Windows takes past 260 characters. Wine takes long
+// paths in any form, so the conversion is checked by its own program,
+// built beside trelvan.exe.
+TEST(Systems, TheWindowsProgramGivesEveryPathTheFormForAnyLength) {
+  if (!againstWindows()) GTEST_SKIP() << "the Windows program's paths";
+  const std::filesystem::path helper =
+      std::filesystem::path(fromEnvironment("TRELVAN_TEST_PROGRAM")).parent_path() /
+      "trelvan_text_test.exe";
+  if (!std::filesystem::exists(helper)) {
+    GTEST_SKIP() << "no " << helper << ": it is built with trelvan.exe";
+  }
+  TempDir dir;
+  testing_run::Run how;
+  how.dir = dir.path();
+  how.command = {fromEnvironment("TRELVAN_TEST_RUNNER"), helper.string()};
+  const auto r = testing_run::run(how);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+}
+
 // trelvan-format7.cmd and trelvan-format8.cmd, double-clicked beside
 // 123.SET, or with 123.SET or its folder dropped onto them: Explorer runs
 // them with "cmd /c". They convert without the menu, give trelvan.exe's
