@@ -77,6 +77,8 @@ check "the Windows archive's listing" same "$(unzip -Z1 "$dist/$top-windows-x86_
 NEWS.txt
 README.txt
 sample/123.SET
+trelvan-format7.cmd
+trelvan-format8.cmd
 trelvan.exe"
 mkdir "$tmp/win"
 unzip -q "$dist/$top-windows-x86_64.zip" -d "$tmp/win"
@@ -85,6 +87,13 @@ check "README.txt is plain ASCII in 79 columns" readable "$tmp/win/README.txt"
 check "LICENSE.txt is CR LF" crlf "$tmp/win/LICENSE.txt"
 check "NEWS.txt is CR LF" crlf "$tmp/win/NEWS.txt"
 check "trelvan.exe is a Windows program" bash -c "file '$tmp/win/trelvan.exe' | grep -q 'PE32+ executable'"
+check "trelvan.exe's version resource names $version" bash -c \
+  "wrestool -x --raw -t16 '$tmp/win/trelvan.exe' | strings -el | grep -qx '$version'"
+for format in 7 8; do
+  check "trelvan-format$format.cmd is CR LF" crlf "$tmp/win/trelvan-format$format.cmd"
+  check "trelvan-format$format.cmd runs trelvan.exe --format $format" \
+    grep -q "trelvan.exe\" --format $format" "$tmp/win/trelvan-format$format.cmd"
+done
 
 # DOS: a FreeDOS package, every name 8.3 in capitals.
 dos_names=$(unzip -Z1 "$dist/TRELVAN.ZIP")

@@ -110,6 +110,7 @@ namespace {
 
 // The command line that runs trelvan as `how` asks.
 std::vector<std::string> commandFor(const Run& how) {
+  if (!how.command.empty()) return how.command;
   std::vector<std::string> argv = how.wrapper;
   if (how.asNobody) {
     argv.insert(argv.end(),
@@ -155,6 +156,9 @@ std::vector<std::string> commandFor(const Run& how) {
   // What a shell hands on, unless the case asks otherwise; the tests ignore
   // SIGPIPE themselves.
   signal(SIGPIPE, how.ignorePipeSignal ? SIG_IGN : SIG_DFL);
+  // Wine takes the command line's bytes in the locale's encoding; the
+  // tests' names are UTF-8.
+  if (!fromEnvironment("TRELVAN_TEST_RUNNER", "").empty()) setenv("LC_ALL", "C.UTF-8", 1);
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);

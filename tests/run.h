@@ -54,6 +54,7 @@ struct Run {
   bool ignorePipeSignal = false;     // started with SIGPIPE ignored (else at its default)
   bool asNobody = false;             // drop root's privileges first
   std::vector<std::string> wrapper;  // a command that runs trelvan (strace …)
+  std::vector<std::string> command;  // run this instead of trelvan and `args`
   enum class Output { Captured, Closed, BrokenPipe } output = Output::Captured;
 };
 

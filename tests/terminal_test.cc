@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -142,6 +143,9 @@ class Terminal {
     const char* program = std::getenv("TRELVAN_TEST_PROGRAM");
     const char* runner = std::getenv("TRELVAN_TEST_RUNNER");
     const char* argument = start.argument;
+    // Wine takes the command line's bytes in the locale's encoding; the
+    // tests' names are UTF-8.
+    if (runner != nullptr && *runner != '\0') setenv("LC_ALL", "C.UTF-8", 1);
     if (program != nullptr && *program != '\0') {
       if (runner != nullptr && *runner != '\0' && start.commandPrompt) {
         execlp(runner, runner, "cmd", "/c", program, argument, static_cast<char*>(nullptr));
@@ -354,6 +358,23 @@ ALIKE_TEST(TerminalWindows, AConsoleOfItsOwnWaitsForAKeyBeforeClosing) {
     }
     EXPECT_EQ(t.wait(), 0);
   }
+}
+
+// A console shows every name as it is spelled, whatever its code page:
+// the program writes characters to it, not bytes.
+ALIKE_TEST(TerminalWindows, ANameShowsOnTheConsoleAsSpelled) {
+  if (!testing_run::againstWindows()) GTEST_SKIP() << "the Windows program on a console";
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "日本語").c_str(), 0755), 0);
+  Start start;
+  start.commandPrompt = true;
+  start.argument = "--check";
+  Terminal t(dir / "日本語", start);
+  const std::string shown = t.readUntil("\n");
+  EXPECT_NE(shown.find("no such file in " + testing_run::shownPath(dir / "日本語")),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(t.wait(), 1);
 }
 
 TEST(TerminalPosix, SignalsTheCallerIgnoresStayIgnored) {

@@ -4,6 +4,7 @@
 #include <getopt.h>
 
 #include <cerrno>
+#include <string_view>
 
 #include "core/display.h"
 #include "core/report.h"
@@ -175,7 +176,17 @@ bool parseOptions(int argc, char** argv, Options& options) {
   for (int c; (c = getopt_long(argc, argv, ":f:nC:hV", kLong, nullptr)) != -1;) {
     if (!takeOption(c, argv, options)) return false;
   }
-  if (optind < argc) return usage(std::string("unexpected argument '") + argv[optind] + "'");
+  for (; optind < argc; ++optind) {
+#ifdef _WIN32
+    // How a Windows program is asked for its help. Elsewhere "/?" is a
+    // name the shell may expand, and is refused as any other argument.
+    if (std::string_view(argv[optind]) == "/?") {
+      options.switches.set |= core::kHelpSwitch;
+      continue;
+    }
+#endif
+    return usage(std::string("unexpected argument '") + argv[optind] + "'");
+  }
   // "--check and --undo do not go together", "--mode needs --rows".
   const std::string refused =
       rendered([&](core::Sink& out) { core::refuseSwitches(out, options.switches.set, false); });

@@ -7,11 +7,12 @@
 
 #include "host/platform/console.h"
 #include "host/platform/signals.h"
+#include "host/platform/text-win32.h"
 
 namespace platform {
 namespace {
 
-bool writeAll(HANDLE h, const char* data, std::size_t length) {
+bool writeBytes(HANDLE h, const char* data, std::size_t length) {
   while (length > 0) {
     DWORD n = 0;
     const DWORD want = static_cast<DWORD>(length > 0x10000 ? 0x10000 : length);
@@ -22,9 +23,33 @@ bool writeAll(HANDLE h, const char* data, std::size_t length) {
   return true;
 }
 
-bool isConsole(DWORD which) {
+bool isConsole(HANDLE h) {
   DWORD mode;
-  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+  return GetConsoleMode(h, &mode) != 0;
+}
+
+bool isConsole(DWORD which) {
+  return isConsole(GetStdHandle(which));
+}
+
+// The program's texts are UTF-8. A console is given them as characters,
+// whatever its code page, so that every name shows as it is spelled;
+// anything else (a file, a pipe) gets the UTF-8 bytes as they are.
+bool writeAll(HANDLE h, const char* data, std::size_t length) {
+  if (!isConsole(h)) return writeBytes(h, data, length);
+  const std::wstring text = wideOf(std::string_view(data, length));
+  const wchar_t* left = text.data();
+  std::size_t count = text.size();
+  while (count > 0) {
+    DWORD n = 0;
+    DWORD want = static_cast<DWORD>(count > 0x4000 ? 0x4000 : count);
+    // A character in two halves goes in one piece.
+    if (want < count && IS_HIGH_SURROGATE(left[want - 1])) --want;
+    if (!WriteConsoleW(h, left, want, &n, nullptr) || n == 0) return false;
+    left += n;
+    count -= n;
+  }
+  return true;
 }
 
 // Keys come from the console itself rather than a pipe or file.

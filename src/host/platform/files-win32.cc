@@ -2,10 +2,11 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <cstring>
+#include <cwchar>
 
 #include "host/platform/files.h"
 #include "host/platform/paths.h"
+#include "host/platform/text-win32.h"
 
 namespace platform {
 namespace {
@@ -39,6 +40,8 @@ int errnoOf(DWORD error) {
       return EXDEV;
     case ERROR_DIRECTORY:
       return ENOTDIR;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
     default:
       return EIO;
   }
@@ -66,15 +69,15 @@ FileKind kindOfAttributes(DWORD attributes) {
 }  // namespace
 
 int listDirectory(const std::string& dir, std::vector<std::string>& names) {
-  WIN32_FIND_DATAA found;
-  const HANDLE find = FindFirstFileA(joinPath(dir, "*").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  const HANDLE find = FindFirstFileW(systemPath(joinPath(dir, "*")).c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return lastError();
   names.clear();
   do {
-    if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0) {
-      names.emplace_back(found.cFileName);
+    if (std::wcscmp(found.cFileName, L".") != 0 && std::wcscmp(found.cFileName, L"..") != 0) {
+      names.push_back(utf8Of(found.cFileName));
     }
-  } while (FindNextFileA(find, &found));
+  } while (FindNextFileW(find, &found));
   const DWORD error = GetLastError();
   FindClose(find);
   return error == ERROR_NO_MORE_FILES ? 0 : errnoOf(error);
@@ -82,7 +85,8 @@ int listDirectory(const std::string& dir, std::vector<std::string>& names) {
 
 int inspect(const std::string& path, FileInfo& info, bool& isLink) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return lastError();
+  if (!GetFileAttributesExW(systemPath(path).c_str(), GetFileExInfoStandard, &data))
+    return lastError();
   // Links on Windows are opened through like any name; the file is replaced
   // by name.
   isLink = false;
@@ -94,9 +98,10 @@ int inspect(const std::string& path, FileInfo& info, bool& isLink) {
 }
 
 int openForReading(const std::string& path, Fd& fd) {
-  const HANDLE h = CreateFileA(
-      path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE h =
+      CreateFileW(systemPath(path).c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     fd = kNoFd;
     return lastError();
@@ -125,8 +130,8 @@ int inspectOpen(Fd fd, FileInfo& info) {
 }
 
 int createExclusive(const std::string& path, Fd& fd) {
-  const HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h = CreateFileW(systemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     fd = kNoFd;
     return lastError();
@@ -202,14 +207,17 @@ std::string userName(std::uint32_t) {
 }
 
 int checkAccess(const std::string& path, bool write) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(systemPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return lastError();
   return write && (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? EACCES : 0;
 }
 
 int freeSpace(const std::string& dir, std::uint64_t& available, std::uint64_t& blockSize) {
   ULARGE_INTEGER free;
-  if (!GetDiskFreeSpaceExA(dir.c_str(), &free, nullptr, nullptr)) return lastError();
+  // A folder on a share is named with a backslash at its end.
+  std::wstring folder = systemPath(dir);
+  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+  if (!GetDiskFreeSpaceExW(folder.c_str(), &free, nullptr, nullptr)) return lastError();
   available = free.QuadPart;
   // Clusters are no larger than this on the file systems that hold it.
   blockSize = 4096;
@@ -222,7 +230,7 @@ int checkFolderWritable(const std::string&) {
 }
 
 bool exists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(systemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string allowWritingHint(const std::string& path) {
@@ -241,13 +249,14 @@ int closeFile(Fd& fd) {
 }
 
 int replaceFile(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+  return MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
              ? 0
              : lastError();
 }
 
 int removeFile(const std::string& path) {
-  return DeleteFileA(path.c_str()) ? 0 : lastError();
+  return DeleteFileW(systemPath(path).c_str()) ? 0 : lastError();
 }
 
 int syncDirectory(const std::string&) {

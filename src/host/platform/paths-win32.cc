@@ -4,15 +4,15 @@
 #include <cerrno>
 
 #include "host/platform/paths.h"
+#include "host/platform/text-win32.h"
 
 namespace platform {
 
 int resolve(const std::string& path, std::string& resolved) {
-  char buffer[MAX_PATH];
-  const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
   // It fails only on a name it cannot take apart.
-  if (n == 0 || n >= sizeof buffer) return n == 0 ? EINVAL : ENAMETOOLONG;
-  resolved.assign(buffer, n);
+  std::wstring full;
+  if (!fullPath(wideOf(path), full)) return EINVAL;
+  resolved = utf8Of(full);
   return 0;
 }
 

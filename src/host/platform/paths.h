@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// File names as the system writes them.
+// File names as the system writes them. A path is a string of bytes: on
+// POSIX systems the system's own, on Windows UTF-8 of any length, which
+// the -win32 files hand to the wide-character calls (text-win32.h).
 #ifndef TRELVAN_HOST_PLATFORM_PATHS_H_
 #define TRELVAN_HOST_PLATFORM_PATHS_H_
 
