@@ -20,7 +20,7 @@ using Crtc = std::array<std::uint8_t, 0x14>;
 constexpr Crtc kMode55 = {0xBB, 0x83, 0x84, 0x9E, 0x89, 0x9D, 0xBF, 0x1F, 0x00, 0x4F,
                           0x0D, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x42};
 
-Crtc with(std::initializer_list<std::pair<int, std::uint8_t>> changes) {
+Crtc with(std::initializer_list<std::pair<std::size_t, std::uint8_t>> changes) {
   Crtc crtc = kMode55;
   for (const auto& [index, value] : changes) crtc[index] = value;
   return crtc;
