@@ -164,7 +164,11 @@ std::string userName(std::uint32_t uid) {
     text.append(buffer, static_cast<std::size_t>(n));
   }
   close(fd);
-  const std::string id = ":" + std::to_string(uid) + ":";
+  // Built up in steps: g++ 12 warns wrongly of overlapping copies in
+  // ":" + ... + ":" when it optimises.
+  std::string id = ":";
+  id += std::to_string(uid);
+  id += ':';
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
