@@ -53,6 +53,9 @@ enum class Problem {
   NotDurable,    // 123.SET was replaced, but the directory could not be synced
   GroupNotKept,  // 123.SET was replaced, but its group could not be kept
   NoRoom,        // the disk lacks room for the new file (`needed`, `available`)
+  // Read back, the new file (before it took 123.SET's place) or 123.SET
+  // (`placed`) was not the file this run wrote, or not all of it.
+  ChangedMeanwhile,
 };
 
 // What went wrong, with the errno of the failing call where there was one.
@@ -69,6 +72,7 @@ struct Failure {
   std::uint64_t available = 0;
   core::Beside beside;  // with Leftover
   bool undo = false;    // with ReadOnly: the change was a turning back
+  bool placed = false;  // with ChangedMeanwhile: after the rename
 
   bool ok() const { return problem == Problem::None; }
   // Problems after which 123.SET holds the new bytes all the same.
@@ -155,6 +159,11 @@ Failure loadSetFile(SetFile& file, SetFileImage& image);
 // Writes `image` and the file's bytes from 32,768 on into 123SET.NEW,
 // gives it the file's permissions and owner, syncs it and renames it over
 // the file. The new length is the greater of the old one and 32,768.
+// Before the rename, 123SET.NEW is read back: it must still be the file
+// this run created, with its length and first 32,768 bytes; otherwise it is
+// not renamed (nor removed: another program has it). After the rename, so
+// is 123.SET. Either failing is ChangedMeanwhile; success means 123.SET
+// held the new bytes when it was read back.
 Failure storeSetFile(SetFile& file, const SetFileImage& image);
 
 // The reason part of a message: "no such file in /home/user/lotus".

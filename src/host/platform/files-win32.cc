@@ -251,4 +251,12 @@ int syncDirectory(const std::string&) {
   return 0;
 }
 
+int identify(Fd fd, FileId& id) {
+  BY_HANDLE_FILE_INFORMATION data;
+  if (!GetFileInformationByHandle(handleOf(fd), &data)) return lastError();
+  id.volume = data.dwVolumeSerialNumber;
+  id.index = static_cast<std::uint64_t>(data.nFileIndexHigh) << 32 | data.nFileIndexLow;
+  return 0;
+}
+
 }  // namespace platform
