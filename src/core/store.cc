@@ -5,28 +5,27 @@
 
 namespace core {
 
-void changedMeanwhile(Sink& out, bool placed, const char* program, const char* check) {
-  out.put("another program changed ");
-  out.put(placed ? kSetFileName : kNewFileName);
-  out.put(" while ");
-  out.put(program);
-  out.put(" wrote it");
-  if (!placed) {
-    out.put(", so ");
-    out.put(program);
-    out.put(" left 123.SET as it was");
+namespace {
+
+// `pattern` with each "%p" as `program` and each "%c" as `check`.
+void filled(Sink& out, const char* pattern, const char* program, const char* check) {
+  for (const char* p = pattern; *p != '\0'; ++p) {
+    if (*p != '%') {
+      out.put(*p);
+    } else {
+      out.put(*++p == 'p' ? program : check);
+    }
   }
-  out.put("; ");
-  out.put(check);
-  out.put(" shows what it holds now");
 }
 
-void renameRefused(Sink& out, const char* to) {
-  out.put("cannot rename it to ");
-  out.put(to);
-  out.put(
-      ": another program may be using the folder, or the folder's listing is out of date (in "
-      "DOSBox type RESCAN)");
+}  // namespace
+
+void changedMeanwhile(Sink& out, bool placed, const char* program, const char* check) {
+  filled(out,
+         placed ? "another program changed 123.SET while %p wrote it; %c shows what it holds now"
+                : "another program changed 123SET.NEW while %p wrote it, so %p left 123.SET as "
+                  "it was; %c shows what it holds now",
+         program, check);
 }
 
 }  // namespace core

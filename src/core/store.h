@@ -18,23 +18,23 @@ namespace core {
 // that reports on the file ("trelvan --check", "TRELVAN /C").
 void changedMeanwhile(Sink& out, bool placed, const char* program, const char* check);
 
-// TRELVAN.EXE's refusals where DOS and the folder's listing disagree; each
-// leaves every file as it was.
-// About 123SET.NEW: DOS says it exists, but the listing does not show it.
+// TRELVAN.EXE's refusals where DOS and the folder's listing disagree.
+// About 123SET.NEW or 123SET.OLD: DOS finds it, but the listing does not
+// show it; every file is left as it was.
 inline constexpr char kStaleListingText[] =
-    "DOS says this file exists, but the folder's listing does not show it: the listing is out "
-    "of date, as DOSBox's is when a program on the host changes the folder; 123.SET is "
-    "unchanged; in DOSBox type RESCAN, then TRELVAN /C shows what the folder holds";
-// About 123.SET: two files answer to its name, as in a host folder with
-// 123.SET and 123.set.
+    "the folder's listing does not show it, but DOS finds it: the listing is stale (in DOSBox "
+    "type RESCAN); 123.SET is unchanged";
+// About 123.SET: two files answer to its name (123.SET and 123.set in a
+// host folder).
 inline constexpr char kTwoSpellingsText[] =
-    "more than one file here has this name (on the host, in different letter cases); keep "
-    "one of them, then run TRELVAN again";
-
-// A rename DOS refused on the way to replacing 123.SET: "cannot rename it
-// to 123SET.OLD: another program may be using the folder, ...", with the
-// likely causes in place of DOS's reason (which may be "file not found").
-void renameRefused(Sink& out, const char* to);
+    "two files have this name, in other letter cases on the host; keep one, then run TRELVAN "
+    "again";
+// About a file that DOS would not rename on the way to replacing 123.SET:
+// the likely causes, in place of DOS's reason (which may be "file not
+// found").
+inline constexpr char kRenameRefusedText[] =
+    "cannot rename it: another program may use the folder, or its listing is stale (in DOSBox "
+    "type RESCAN); TRELVAN /C tells what 123.SET holds";
 
 }  // namespace core
 

@@ -110,10 +110,12 @@ std::uint16_t find(const char* name, std::uint16_t& attributes, std::uint32_t& s
 std::uint16_t freeSpace(std::uint32_t& clusterBytes, std::uint32_t& freeClusters);
 
 // Where the current directory is the root of a FAT drive, the most entries
-// its root directory holds (the drive parameter block's, function 32h) and
-// how many it holds now; `capacity` is 0 elsewhere, or where DOS does not
-// tell it or tells figures that cannot be a real drive's.
-void rootDirectory(std::uint16_t& capacity, std::uint16_t& used);
+// its root directory holds and how many it holds now; `capacity` is 0
+// elsewhere, or where nothing tells it. The drive parameter block (function
+// 32h) tells it; where it says nothing (DOSBox's), the boot sector does,
+// read by INT 25h or, on a floppy drive, the BIOS (INT 13h) into `sector`
+// (4,096 bytes).
+void rootDirectory(std::uint16_t& capacity, std::uint16_t& used, std::uint8_t* sector);
 
 // The video BIOS (INT 10h): the current mode, setting a mode, and the
 // screen's size as the BIOS keeps it in its data area (0040:004Ah columns,

@@ -5,9 +5,12 @@
 //
 // DOS cannot rename over a file, so a store goes: the new content into
 // 123SET.NEW (created only if it does not exist, so it is also the lock),
-// committed and closed; 123.SET renamed to 123SET.OLD; 123SET.NEW renamed
-// to 123.SET; 123SET.OLD deleted. A run that finds either name left over
-// says which file holds what and refuses to go on.
+// committed, closed and read back; 123.SET renamed to 123SET.OLD;
+// 123SET.NEW renamed to 123.SET, which is read back; 123SET.OLD deleted. A
+// run that finds either name left over says which file holds what and
+// refuses to go on. The folder's listing may be stale (DOSBox caches a host
+// folder's): where DOS finds a file that the listing does not show, the run
+// refuses and leaves every file as it was.
 #ifndef TRELVAN_DOS_SETFILE_H_
 #define TRELVAN_DOS_SETFILE_H_
 
@@ -56,10 +59,10 @@ struct DosSetFile {
   ~DosSetFile();
 };
 
-// Checks, without opening anything, for a missing 123.SET or one that is
-// not a file; to change it, also for a read-only 123.SET, for files left by
-// a stopped run and for a disk without room for the new file (where DOS
-// cannot tell the free space, the store finds out: 123.SET stays whole).
+// Checks, without opening anything, for a missing 123.SET, one that is
+// not a file or one that answers to two files (two spellings on a host); to change it, also for a
+// read-only 123.SET, for files left by a stopped run and for a disk without room for the new file
+// (where DOS cannot tell the free space, the store finds out: 123.SET stays whole).
 DosFailure checkDosSetFile(DosIntent intent);
 
 // The files that a stopped run left beside 123.SET, which is there, and
@@ -75,11 +78,11 @@ DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image);
 
 // Replaces 123.SET with `image` followed by its bytes from 32,768 on, and
 // gives the new file 123.SET's hidden, system and archive attributes. On a
-// failure 123.SET is as it was, and no new file is left unless the message
-// says so. A success whose last step failed (deleting 123SET.OLD) comes
-// back as a failure with `converted` set.
-// The image's bytes are spent: it carries the file's tail on the way.
-DosFailure storeDosSetFile(DosSetFile& file, std::uint8_t* image, bool& converted);
+// failure 123.SET is as it was, and no file of this run's is left unless
+// the message says so. Success means that 123.SET, read back, was the new
+// file's length and began with the image. A success whose last step failed
+// (deleting 123SET.OLD) comes back as a failure with `converted` set.
+DosFailure storeDosSetFile(DosSetFile& file, const std::uint8_t* image, bool& converted);
 
 // DOS's words for an error code.
 const char* dosErrorText(std::uint16_t error);
