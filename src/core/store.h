@@ -19,11 +19,11 @@ namespace core {
 void changedMeanwhile(Sink& out, bool placed, const char* program, const char* check);
 
 // TRELVAN.EXE's refusals where DOS and the folder's listing disagree.
-// About 123SET.NEW or 123SET.OLD: DOS finds it, but the listing does not
-// show it; every file is left as it was.
+// About 123SET.NEW: DOS finds it, but the listing does not show it; every
+// file is left as it was, and the program says that 123.SET is unchanged.
 inline constexpr char kStaleListingText[] =
     "the folder's listing does not show it, but DOS finds it: the listing is stale (in DOSBox "
-    "type RESCAN); 123.SET is unchanged";
+    "type RESCAN)";
 // About 123.SET: two files answer to its name (123.SET and 123.set in a
 // host folder).
 inline constexpr char kTwoSpellingsText[] =
@@ -34,7 +34,7 @@ inline constexpr char kTwoSpellingsText[] =
 // found").
 inline constexpr char kRenameRefusedText[] =
     "cannot rename it: another program may use the folder, or its listing is stale (in DOSBox "
-    "type RESCAN); TRELVAN /C tells what 123.SET holds";
+    "type RESCAN); TRELVAN /C tells what is there";
 
 }  // namespace core
 

@@ -157,11 +157,6 @@ std::uint16_t write(Handle handle, const void* buffer, std::uint16_t length) {
   return regs.ax == length ? 0 : kDiskFull;
 }
 
-std::uint16_t seek(Handle handle, std::uint32_t offset) {
-  return call(0x4200, handle, static_cast<std::uint16_t>(offset >> 16),
-              static_cast<std::uint16_t>(offset & 0xFFFF));
-}
-
 std::uint16_t commit(Handle handle) {
   return call(0x6800, handle);
 }

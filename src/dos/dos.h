@@ -94,7 +94,6 @@ std::uint16_t read(Handle handle, void* buffer, std::uint16_t length, std::uint1
 // Writes all `length` bytes (more than 0), or fails: kDiskFull when DOS
 // took only part of them.
 std::uint16_t write(Handle handle, const void* buffer, std::uint16_t length);
-std::uint16_t seek(Handle handle, std::uint32_t offset);
 // Puts the file's data and directory entry on the disk (function 68h).
 std::uint16_t commit(Handle handle);
 std::uint16_t close(Handle handle);

@@ -17,14 +17,6 @@ DosFailure fail(const char* subject, const char* reason, std::uint16_t error = 0
   return DosFailure{subject, reason, error};
 }
 
-// A failure on the way to replacing 123.SET, which is as it was.
-[[gnu::noinline]] DosFailure unchanged(const char* subject, const char* reason,
-                                       std::uint16_t error) {
-  DosFailure f{subject, reason, error};
-  f.unchanged = true;
-  return f;
-}
-
 core::Entry entryOf(const char* name) {
   std::uint16_t attributes = 0;
   std::uint32_t size = 0;
@@ -170,7 +162,9 @@ DosFailure failure;
 // A step that failed on the way to replacing 123.SET, which is as it was.
 [[gnu::noinline]] bool stopUnchanged(const char* subject, const char* reason,
                                      std::uint16_t error = 0) {
-  return stop(unchanged(subject, reason, error));
+  failure = DosFailure{subject, reason, error};
+  failure.unchanged = true;
+  return false;
 }
 
 // Another program changed 123.SET while this run wrote it.
@@ -184,7 +178,7 @@ bool stopChanged() {
 // listing shows it, or one it does not show, and then the listing is stale.
 bool stopFound(const char* name) {
   if (DosFailure f = leftovers(true); !f.ok()) return stop(f);
-  return stop(fail(name, core::kStaleListingText));
+  return stopUnchanged(name, core::kStaleListingText);
 }
 
 // True when the file `name` is `length` bytes long and begins with the
@@ -235,29 +229,23 @@ bool createNew(DosSetFile& file) {
 // Writes the image, then 123.SET's bytes from 32,768 on, into 123SET.NEW,
 // and closes both; `length` is what the new file holds then.
 bool writeNew(DosSetFile& file, const std::uint8_t* image, std::uint32_t& length) {
-  if (const std::uint16_t e = dos::write(file.newHandle, image, kImageSize); e != 0) {
-    return stopUnchanged(core::kNewFileName, "write failed", e);
-  }
-  length = kImageSize;
-  if (const std::uint16_t e = dos::seek(file.handle, kImageSize); e != 0) {
-    return stopUnchanged(core::kSetFileName, "read failed", e);
-  }
-  for (std::uint16_t got = kChunk; got == kChunk; length += got) {
-    if (const std::uint16_t e = dos::read(file.handle, chunk, kChunk, got); e != 0) {
-      return stopUnchanged(core::kSetFileName, "read failed", e);
-    }
-    if (got == 0) break;
-    if (const std::uint16_t e = dos::write(file.newHandle, chunk, got); e != 0) {
+  // The image, then what follows it: the load left 123.SET's handle at the
+  // end of the image's bytes.
+  length = 0;
+  const std::uint8_t* bytes = image;
+  for (std::uint16_t n = kImageSize; n != 0; bytes = chunk) {
+    if (const std::uint16_t e = dos::write(file.newHandle, bytes, n); e != 0) {
       return stopUnchanged(core::kNewFileName, "write failed", e);
     }
+    length += n;
+    if (const std::uint16_t e = dos::read(file.handle, chunk, kChunk, n); e != 0) {
+      return stopUnchanged(core::kSetFileName, "read failed", e);
+    }
   }
-  if (const std::uint16_t e = dos::commit(file.newHandle); e != 0) {
-    return stopUnchanged(core::kNewFileName, "write failed", e);
-  }
+  std::uint16_t e = dos::commit(file.newHandle);
   file.newOpen = false;
-  if (const std::uint16_t e = dos::close(file.newHandle); e != 0) {
-    return stopUnchanged(core::kNewFileName, "write failed", e);
-  }
+  if (const std::uint16_t closed = dos::close(file.newHandle); e == 0) e = closed;
+  if (e != 0) return stopUnchanged(core::kNewFileName, "write failed", e);
   file.open = false;
   dos::close(file.handle);
   return true;

@@ -73,7 +73,8 @@ DosFailure leftoversBeside();
 DosFailure openDosSetFile(DosSetFile& file, DosIntent intent);
 
 // Fills `image` (patch::kImageSize bytes) with the file's first bytes, zero
-// after its end.
+// after its end; the file's position is left after them, where the store
+// goes on reading.
 DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image);
 
 // Replaces 123.SET with `image` followed by its bytes from 32,768 on, and
