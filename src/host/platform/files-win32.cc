@@ -121,6 +121,7 @@ int inspectOpen(Fd fd, FileInfo& info) {
   if (!GetFileInformationByHandle(h, &data)) return lastError();
   info.kind = kindOfAttributes(data.dwFileAttributes);
   info.mode = data.dwFileAttributes;
+  info.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
   return 0;
 }
 
