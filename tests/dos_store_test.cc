@@ -134,6 +134,41 @@ TEST(DosStore, AFolderChangedOnTheHostIsNeverTakenFromAStaleListing) {
   }
 }
 
+// Another program empties TRELVAN's 123SET.NEW once it is written, before
+// it takes 123.SET's place: read back, 123.SET is not the file TRELVAN
+// wrote, which it says, and 123SET.OLD, the file it replaced, stays.
+TEST(DosStore, SuccessOnlyWhen123SetHoldsTheNewFile) {
+  SKIP_WITHOUT_DOS();
+  // One write makes the new file whole.
+  const std::string sample = sampleFile(32768);
+  DosCase run;
+  run.name = "EMPTIED";
+  run.args = "/F:7";
+  run.files = {{"123.SET", sample}};
+  run.before = listThenWait("EMPTIED");
+  bool emptied = false;
+  const DosResult r =
+      runUnderDosbox({run}, {}, [&](const std::string& drive, const std::atomic<bool>& done) {
+        if (!waitFor(drive + "/R/EMPTIED.LST")) return;
+        const std::string fresh = drive + "/EMPTIED/123SET.NEW";
+        writeFile(driveD(drive) + "/EMPTIED.GO", "");
+        struct stat st;
+        while (!done && !(stat(fresh.c_str(), &st) == 0 && st.st_size == 32768)) {
+        }
+        if (done) return;
+        close(open(fresh.c_str(), O_WRONLY | O_TRUNC));
+        emptied = true;
+      })[0];
+  ASSERT_TRUE(emptied);
+  EXPECT_EQ(r.status, "1") << r.err;
+  EXPECT_NE(unwrapped(r.err).find("TRELVAN: 123.SET: another program changed 123.SET while "
+                                  "TRELVAN wrote it; TRELVAN /C shows what it holds now"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("Installed Successfully"), std::string::npos) << r.out;
+  EXPECT_TRUE((r.files == Files{{"123.SET", ""}, {"123SET.OLD", sample}})) << r.files.size();
+}
+
 TEST(DosStore, TwoSpellingsOf123SetAreRefusedBeforeAnythingIsAsked) {
   SKIP_WITHOUT_DOS();
   const std::string sample = sampleFile();
