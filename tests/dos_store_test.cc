@@ -76,6 +76,17 @@ std::string driveD(const std::string& c) {
   return c.substr(0, c.rfind('/')) + "/d";
 }
 
+// Every line of what TRELVAN showed fits the screen.
+void expectFits(const DosResult& r) {
+  for (const std::string& shown : {r.err, r.out}) {
+    for (std::size_t at = 0, end; at < shown.size(); at = end + 1) {
+      end = shown.find_first_of("\r\n", at);
+      if (end == std::string::npos) end = shown.size();
+      EXPECT_LE(end - at, 79u) << shown.substr(at, end - at);
+    }
+  }
+}
+
 TEST(DosStore, AFolderChangedOnTheHostIsNeverTakenFromAStaleListing) {
   SKIP_WITHOUT_DOS();
   const std::string sample = sampleFile();
@@ -128,6 +139,7 @@ TEST(DosStore, AFolderChangedOnTheHostIsNeverTakenFromAStaleListing) {
     EXPECT_NE(unwrapped(r.err).find(cases[i].err), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("file not found"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("Installed Successfully"), std::string::npos) << r.out;
+    expectFits(r);
     // Every file as it was: the host's is the host's, and none of TRELVAN's.
     EXPECT_TRUE((r.files == Files{{"123.SET", runs[i].files["123.SET"]}, {cases[i].file, other}}))
         << r.files.size();
@@ -166,6 +178,7 @@ TEST(DosStore, SuccessOnlyWhen123SetHoldsTheNewFile) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.out.find("Installed Successfully"), std::string::npos) << r.out;
+  expectFits(r);
   EXPECT_TRUE((r.files == Files{{"123.SET", ""}, {"123SET.OLD", sample}})) << r.files.size();
 }
 
@@ -193,6 +206,7 @@ TEST(DosStore, TwoSpellingsOf123SetAreRefusedBeforeAnythingIsAsked) {
               "keep one, then run TRELVAN again\r\n");
     // Neither the checklist nor a report.
     EXPECT_EQ(r.out, "");
+    expectFits(r);
     EXPECT_TRUE(r.files == both);
   }
 }
