@@ -266,9 +266,11 @@ bool swap(DosSetFile& file) {
     return stop(fail(core::kNewFileName, core::kRenameRefusedText));
   }
   // Both are complete: leave them for the user rather than lose one, with
-  // the words of a run stopped halfway.
+  // the words of a run stopped halfway (where the listing shows them).
   file.newExists = false;
-  return stop(leftovers(false));
+  DosFailure f = leftovers(false);
+  if (f.ok()) f = fail(core::kNewFileName, core::kRenameRefusedText);
+  return stop(f);
 }
 
 bool store(DosSetFile& file, const std::uint8_t* image, bool& converted) {
