@@ -50,7 +50,8 @@ bool readIfThere(const std::string& path, std::string& bytes) {
   if (fd < 0) return false;
   bytes.clear();
   char buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(n));
   close(fd);
   return true;
 }
