@@ -529,18 +529,19 @@ TEST(Dos, KeepsAttributesAndRefusesADiskWithoutRoom) {
   EXPECT_TRUE((f.files == Files{{"123.SET", sample}}));
 
   // A root directory without a free entry: DOSBox's drive parameter block
-  // does not tell its size, so the create finds out, and the message names
-  // the likely causes, never DOS's "file not found".
+  // does not tell its size, but the boot sector does, and the run is
+  // refused before the checklist, never with DOS's "file not found".
   DosCase rootFull = onFloppy({{"123.SET", sample}}, "\r2", false);
   rootFull.name = "ROOT";
   rootFull.inRoot = true;
   rootFull.fullRoot = true;
   const DosResult r2 = runUnderDosbox({rootFull})[0];
   EXPECT_EQ(r2.status, "1");
-  EXPECT_NE(unwrapped(r2.err).find("TRELVAN: 123SET.NEW: cannot create the new file: the "
-                                   "directory is likely full"),
+  EXPECT_NE(unwrapped(r2.err).find("TRELVAN: 123.SET: the root directory is full: it holds 224 "
+                                   "entries of 224, and the new file, 123SET.NEW, needs one more"),
             std::string::npos)
       << r2.err;
+  EXPECT_EQ(r2.out, "");
   EXPECT_EQ(r2.err.find("file not found"), std::string::npos) << r2.err;
   EXPECT_TRUE((r2.files == Files{{"123.SET", sample}}));
 }

@@ -140,14 +140,14 @@ std::string whyNoDos() {
   return "";
 }
 
-std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
-                                      const DosMachine& machine) {
+std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases, const DosMachine& machine,
+                                      const Meanwhile& meanwhile) {
   TempDir root;
   const std::string c = root / "c";
   const std::string image = root / "floppy.img";
   bool floppy = false;
-  shell("mkdir -p '" + c + "/K' '" + c + "/R' && cp '" + dosBuild() + "/TRELVAN.EXE' '" +
-        dosBuild() + "/CAPTURE.EXE' '" + c + "'");
+  shell("mkdir -p '" + c + "/K' '" + c + "/R' '" + root / "d" + "' && cp '" + dosBuild() +
+        "/TRELVAN.EXE' '" + dosBuild() + "/CAPTURE.EXE' '" + c + "'");
 
   std::vector<std::string> batch;
   for (const DosCase& k : cases) {
@@ -178,7 +178,7 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
       if (!k.fillFloppy.empty()) {
         fillDisk(image, (k.inRoot ? "" : folder + "/") + "FILL.BIN", k.fillFloppy, root.path());
       }
-    } else {
+    } else if (k.in.empty()) {
       const std::string dir = c + "/" + k.name;
       mkdir(dir.c_str(), 0755);
       for (const auto& [name, bytes] : k.files) {
@@ -190,7 +190,8 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
       }
     }
     batch.push_back(k.onFloppy ? "A:" : "C:");
-    batch.push_back("CD \\" + (k.inRoot ? "" : k.name));
+    batch.push_back("CD \\" + (k.inRoot ? "" : k.in.empty() ? k.name : k.in));
+    batch.insert(batch.end(), k.before.begin(), k.before.end());
     const std::string input = !k.typed.empty()   ? ""
                               : k.device.empty() ? " <C:\\K\\" + k.name + ".KEY"
                                                  : " <" + k.device;
@@ -206,11 +207,19 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
   // DOSBox's own status is always 0, and a program that waits for the real
   // keyboard waits for good: the time limit is what ends a hung session.
   writeFile(root / "dosbox.conf", configuration({"machine=" + machine.machine}));
-  shell("cd '" + root.path() + "' && HOME='" + root.path() +
-        "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 dosbox -conf '" +
-        root / "dosbox.conf" + "' -c 'mount c \"" + c + "\"'" +
-        (floppy ? " -c 'imgmount a \"" + image + "\" -t floppy'" : std::string()) +
-        " -c c: -c 'call RUN.BAT' -c exit >dosbox.log 2>&1");
+  std::atomic<bool> done = false;
+  std::thread beside;
+  if (meanwhile) beside = std::thread([&] { meanwhile(c, done); });
+  const int status = std::system(
+      ("cd '" + root.path() + "' && HOME='" + root.path() +
+       "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 120 dosbox -conf '" +
+       root / "dosbox.conf" + "' -c 'mount c \"" + c + "\"' -c 'mount d \"" + root / "d" + "\"'" +
+       (floppy ? " -c 'imgmount a \"" + image + "\" -t floppy'" : std::string()) +
+       " -c c: -c 'call RUN.BAT' -c exit >dosbox.log 2>&1")
+          .c_str());
+  done = true;
+  if (beside.joinable()) beside.join();
+  if (status != 0) throw std::runtime_error("DOSBox failed: " + readFile(root / "dosbox.log"));
 
   std::vector<DosResult> results;
   for (const DosCase& k : cases) {
@@ -241,7 +250,7 @@ std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
       readFolder(out, result);
       result.files.erase("FILL.BIN");
     } else {
-      readFolder(c + "/" + k.name, result);
+      readFolder(c + "/" + (k.in.empty() ? k.name : k.in), result);
     }
     results.push_back(result);
   }

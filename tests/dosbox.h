@@ -5,6 +5,8 @@
 #ifndef TRELVAN_TESTS_DOSBOX_H_
 #define TRELVAN_TESTS_DOSBOX_H_
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +41,12 @@ struct DosCase {
   // (mode, font lines, scan lines) and records what the BIOS and the VGA
   // say of the screen before and after it (stateBefore, stateAfter).
   std::string vgaStart;
+  // Batch lines run in the case's folder before TRELVAN (DIR, a wait for a
+  // file that the test makes on the host).
+  std::vector<std::string> before;
+  // On drive C:, in the folder of this earlier case, whose files it finds
+  // as that case and the host left them.
+  std::string in;
 };
 
 struct DosResult {
@@ -80,8 +88,14 @@ std::string dosBuild();
 std::string whyNoDos();
 
 // Runs every case, in order, in one DOSBox session without a screen.
+// `meanwhile`, when given, runs beside DOSBox with drive C:'s folder, until
+// `done` says that DOSBox has ended; the results are read once it returns.
+// Drive D: is the folder "d" beside C:'s, for signs from the test: a file
+// made on the host shows on D: once the batch has typed RESCAN there.
+using Meanwhile = std::function<void(const std::string& c, const std::atomic<bool>& done)>;
 std::vector<DosResult> runUnderDosbox(const std::vector<DosCase>& cases,
-                                      const DosMachine& machine = {});
+                                      const DosMachine& machine = {},
+                                      const Meanwhile& meanwhile = nullptr);
 
 // A case for a person at DOSBox's keyboard: TRELVAN runs with the keyboard
 // as its standard input while xdotool types `keys` into DOSBox's window,

@@ -11,53 +11,54 @@ struct Registers {
   std::uint16_t ax, bx, cx, dx, si, di;
 };
 
-// INT 21h with these registers in and out; returns DOS's error code (AX)
-// when the call sets the carry flag, otherwise 0. DS = ES = our segment.
-std::uint16_t call(Registers& r) {
+// The registers as the last call left them; SI and DI go in as they are.
+Registers regs;
+
+// INT 21h with these registers in, and in `regs` out; returns DOS's error
+// code (AX) when the call sets the carry flag, otherwise 0. DS = ES = our
+// segment.
+[[gnu::noinline]] std::uint16_t call(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
+                                     std::uint16_t dx = 0) {
   std::uint8_t carry;
   asm volatile("int $0x21\n\tsetc %[carry]"
-               : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
-                 "+D"(r.di), [carry] "=m"(carry)
+               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(regs.si),
+                 "+D"(regs.di), [carry] "=m"(carry)
                :
                : "cc", "memory");
-  return carry != 0 ? r.ax : 0;
+  regs.ax = ax;
+  regs.bx = bx;
+  regs.cx = cx;
+  regs.dx = dx;
+  return carry != 0 ? ax : 0;
 }
 
 std::uint16_t offsetOf(const void* p) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
-Registers with(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0, std::uint16_t dx = 0) {
-  return Registers{ax, bx, cx, dx, 0, 0};
-}
-
 // The calls that name a file and give back a handle for it.
 std::uint16_t handleFrom(std::uint16_t ax, const char* name, Handle& handle, std::uint16_t cx = 0) {
-  Registers r = with(ax, 0, cx, offsetOf(name));
-  const std::uint16_t error = call(r);
-  if (error == 0) handle = r.ax;
+  const std::uint16_t error = call(ax, 0, cx, offsetOf(name));
+  if (error == 0) handle = regs.ax;
   return error;
 }
 
 }  // namespace
 
 bool versionAtLeast33() {
-  Registers r = with(0x3000);
-  call(r);
-  const unsigned major = r.ax & 0xFF;
-  const unsigned minor = r.ax >> 8;
+  call(0x3000);
+  const unsigned major = regs.ax & 0xFF;
+  const unsigned minor = regs.ax >> 8;
   return major > 3 || (major == 3 && minor >= 30);
 }
 
 void showText(const char* text) {
-  Registers r = with(0x0900, 0, 0, offsetOf(text));
-  call(r);
+  call(0x0900, 0, 0, offsetOf(text));
 }
 
 std::uint8_t readKeyQuietly() {
-  Registers r = with(0x0800);
-  call(r);
-  return static_cast<std::uint8_t>(r.ax & 0xFF);
+  call(0x0800);
+  return static_cast<std::uint8_t>(regs.ax & 0xFF);
 }
 
 bool takeBreakFlag() {
@@ -76,16 +77,14 @@ bool takeBreakFlag() {
 }
 
 void showCharacter(char c) {
-  Registers r = with(0x0200, 0, 0, static_cast<std::uint8_t>(c));
-  call(r);
+  call(0x0200, 0, 0, static_cast<std::uint8_t>(c));
 }
 
 Input input() {
-  Registers info = with(0x4400, kStandardInput);
-  if (call(info) != 0) return Input::File;
+  if (call(0x4400, kStandardInput) != 0) return Input::File;
   // A device (bit 7): the console's input (bit 0) or NUL (bit 2).
-  if ((info.dx & 0x81) == 0x81) return Input::Console;
-  if ((info.dx & 0x84) == 0x84) return Input::Nul;
+  if ((regs.dx & 0x81) == 0x81) return Input::Console;
+  if ((regs.dx & 0x84) == 0x84) return Input::Nul;
   return Input::File;
 }
 
@@ -112,8 +111,7 @@ void setCancellable(bool cancellable) {
 }
 
 void exit(std::uint8_t status) {
-  Registers r = with(static_cast<std::uint16_t>(0x4C00 | status));
-  call(r);
+  call(static_cast<std::uint16_t>(0x4C00 | status));
   __builtin_unreachable();
 }
 
@@ -143,46 +141,37 @@ std::uint16_t createNew(const char* name, std::uint16_t attributes, Handle& hand
 std::uint16_t read(Handle handle, void* buffer, std::uint16_t length, std::uint16_t& got) {
   got = 0;
   while (got < length) {
-    Registers r = with(0x3F00, handle, static_cast<std::uint16_t>(length - got),
-                       offsetOf(static_cast<char*>(buffer) + got));
-    if (const std::uint16_t error = call(r); error != 0) return error;
-    if (r.ax == 0) break;
-    got = static_cast<std::uint16_t>(got + r.ax);
+    if (const std::uint16_t error = call(0x3F00, handle, static_cast<std::uint16_t>(length - got),
+                                         offsetOf(static_cast<char*>(buffer) + got));
+        error != 0)
+      return error;
+    if (regs.ax == 0) break;
+    got = static_cast<std::uint16_t>(got + regs.ax);
   }
   return 0;
 }
 
 std::uint16_t write(Handle handle, const void* buffer, std::uint16_t length) {
-  Registers r = with(0x4000, handle, length, offsetOf(buffer));
-  if (const std::uint16_t error = call(r); error != 0) return error;
-  return r.ax == length ? 0 : kDiskFull;
-}
-
-std::uint16_t seek(Handle handle, std::uint32_t offset) {
-  Registers r = with(0x4200, handle, static_cast<std::uint16_t>(offset >> 16),
-                     static_cast<std::uint16_t>(offset & 0xFFFF));
-  return call(r);
+  if (const std::uint16_t error = call(0x4000, handle, length, offsetOf(buffer)); error != 0)
+    return error;
+  return regs.ax == length ? 0 : kDiskFull;
 }
 
 std::uint16_t commit(Handle handle) {
-  Registers r = with(0x6800, handle);
-  return call(r);
+  return call(0x6800, handle);
 }
 
 std::uint16_t close(Handle handle) {
-  Registers r = with(0x3E00, handle);
-  return call(r);
+  return call(0x3E00, handle);
 }
 
 std::uint16_t rename(const char* from, const char* to) {
-  Registers r = with(0x5600, 0, 0, offsetOf(from));
-  r.di = offsetOf(to);
-  return call(r);
+  regs.di = offsetOf(to);
+  return call(0x5600, 0, 0, offsetOf(from));
 }
 
 std::uint16_t remove(const char* name) {
-  Registers r = with(0x4100, 0, 0, offsetOf(name));
-  return call(r);
+  return call(0x4100, 0, 0, offsetOf(name));
 }
 
 namespace {
@@ -191,8 +180,7 @@ namespace {
 // area of our own, not the PSP's, which holds the command line. Returns it.
 std::uint8_t* searchArea() {
   static std::uint8_t area[43];
-  Registers dta = with(0x1A00, 0, 0, offsetOf(area));
-  call(dta);
+  call(0x1A00, 0, 0, offsetOf(area));
   return area;
 }
 
@@ -200,8 +188,8 @@ std::uint8_t* searchArea() {
 
 std::uint16_t find(const char* name, std::uint16_t& attributes, std::uint32_t& size) {
   const std::uint8_t* area = searchArea();
-  Registers r = with(0x4E00, 0, kHidden | kSystem | kDirectory, offsetOf(name));
-  if (const std::uint16_t error = call(r); error != 0) {
+  if (const std::uint16_t error = call(0x4E00, 0, kHidden | kSystem | kDirectory, offsetOf(name));
+      error != 0) {
     return error == kNoMoreFiles ? kFileNotFound : error;
   }
   attributes = area[0x15];
@@ -216,29 +204,73 @@ const char* foundName() {
 }
 
 std::uint16_t freeSpace(std::uint32_t& clusterBytes, std::uint32_t& freeClusters) {
-  Registers r = with(0x3600);
-  call(r);
-  if (r.ax == 0xFFFF) return kInvalidDrive;
-  clusterBytes = static_cast<std::uint32_t>(r.ax) * r.cx;
-  freeClusters = r.bx;
+  call(0x3600);
+  if (regs.ax == 0xFFFF) return kInvalidDrive;
+  clusterBytes = static_cast<std::uint32_t>(regs.ax) * regs.cx;
+  freeClusters = regs.bx;
   return 0;
 }
 
-void rootDirectory(std::uint16_t& capacity, std::uint16_t& used) {
+namespace {
+
+// Sectors of 128 to 4,096 bytes, a power of two: a real drive's.
+bool realSector(unsigned bytes) {
+  return bytes >= 128 && bytes <= 4096 && (bytes & (bytes - 1)) == 0;
+}
+
+// The root directory's entries as a boot sector's parameters tell them, or
+// 0 where `sector` holds none.
+std::uint16_t rootEntries(const std::uint8_t* sector) {
+  if (!realSector(sector[11] | sector[12] << 8)) return 0;
+  return static_cast<std::uint16_t>(sector[17] | sector[18] << 8);
+}
+
+// The boot sector of `drive` (0 is A:), read by DOS (INT 25h), which
+// DOSBox answers without reading, or else by the BIOS on a floppy drive.
+std::uint16_t rootEntriesOnDisk(std::uint8_t drive, std::uint8_t* sector) {
+  __builtin_memset(sector, 0, 4096);
+  // INT 25h leaves the flags on the stack, and may change every register
+  // but the segments.
+  std::uint16_t ax = drive, bx = offsetOf(sector);
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "movw $1, %%cx\n\t"
+      "xorw %%dx, %%dx\n\t"
+      "int $0x25\n\t"
+      "popw %%dx\n\t"
+      "popl %%ebp"
+      : "+a"(ax), "+b"(bx)
+      :
+      : "ecx", "edx", "esi", "edi", "cc", "memory");
+  if (const std::uint16_t entries = rootEntries(sector); entries != 0 || drive > 1) return entries;
+  // Cylinder 0, head 0, sector 1; a floppy's motor may need another try.
+  for (int tries = 0; tries < 3; ++tries) {
+    std::uint16_t status = 0x0201, at = offsetOf(sector);
+    asm volatile("pushl %%ebp\n\tint $0x13\n\tpopl %%ebp"
+                 : "+a"(status), "+b"(at)
+                 : "c"(1), "d"(static_cast<std::uint16_t>(drive))
+                 : "esi", "edi", "cc", "memory");
+    if ((status >> 8) == 0) break;
+  }
+  return rootEntries(sector);
+}
+
+}  // namespace
+
+void rootDirectory(std::uint16_t& capacity, std::uint16_t& used, std::uint8_t* sector) {
   capacity = 0;
   used = 0;
   // The current directory, without the drive and the leading backslash
   // (function 47h): empty at the root.
   char current[64];
-  Registers where = with(0x4700);
-  where.si = offsetOf(current);
-  if (call(where) != 0 || current[0] != '\0') return;
+  regs.si = offsetOf(current);
+  if (call(0x4700) != 0 || current[0] != '\0') return;
   // The drive parameter block, at DS:BX: the drive (0 is A:) at 0, the
   // bytes per sector at 2, the root directory's entries at 9. DOSBox hands
   // out a block of nothing but zeros.
-  Registers drive = with(0x1900);
-  call(drive);
-  std::uint16_t ax = 0x3200, dx = 0, bx = 0, sector = 0, entries = 0;
+  call(0x1900);
+  const auto number = static_cast<std::uint8_t>(regs.ax & 0xFF);
+  std::uint16_t ax = 0x3200, dx = 0, bx = 0, bytes = 0, entries = 0;
   asm volatile(
       "pushw %%ds\n\t"
       "int $0x21\n\t"
@@ -246,25 +278,24 @@ void rootDirectory(std::uint16_t& capacity, std::uint16_t& used) {
       "movw 2(%%bx), %%cx\n\t"
       "movw 9(%%bx), %%di\n\t"
       "popw %%ds"
-      : "+a"(ax), "+d"(dx), "+b"(bx), "=c"(sector), "=D"(entries)
+      : "+a"(ax), "+d"(dx), "+b"(bx), "=c"(bytes), "=D"(entries)
       :
       : "cc", "memory");
-  if ((ax & 0xFF) != 0 || (dx >> 8) != (drive.ax & 0xFF) || sector < 128 || sector > 4096 ||
-      (sector & (sector - 1)) != 0) {
-    return;
+  if ((ax & 0xFF) != 0 || (dx >> 8) != number || !realSector(bytes)) {
+    entries = rootEntriesOnDisk(number, sector);
   }
+  if (entries == 0) return;
   capacity = entries;
   // Every entry but deleted ones: files, directories and the volume label.
+  // DOSBox's search of a full root goes on past its end.
   const std::uint8_t* area = searchArea();
   static const char all[] = "*.*";
-  Registers r =
-      with(0x4E00, 0, kHidden | kSystem | kDirectory | kReadOnly | kArchive, offsetOf(all));
-  for (std::uint16_t error = call(r); error == 0; error = call(r)) {
+  for (std::uint16_t error =
+           call(0x4E00, 0, kHidden | kSystem | kDirectory | kReadOnly | kArchive, offsetOf(all));
+       error == 0 && used < capacity; error = call(0x4F00)) {
     ++used;
-    r = with(0x4F00);
   }
-  Registers label = with(0x4E00, 0, kVolumeLabel, offsetOf(all));
-  if (call(label) == 0 && (area[0x15] & kVolumeLabel) != 0) ++used;
+  if (call(0x4E00, 0, kVolumeLabel, offsetOf(all)) == 0 && (area[0x15] & kVolumeLabel) != 0) ++used;
 }
 
 namespace {
@@ -379,8 +410,7 @@ std::uint16_t create(const char* name, Handle& handle) {
 }
 
 std::uint16_t duplicateTo(Handle from, Handle to) {
-  Registers r = with(0x4600, from, to);
-  return call(r);
+  return call(0x4600, from, to);
 }
 
 }  // namespace dos
@@ -423,10 +453,9 @@ std::uint16_t execute(const char* program, const char* tail, std::uint8_t& statu
       : "d"(offsetOf(program))
       : "esi", "edi", "cc", "memory");
   if (carry != 0) return ax;
-  Registers r = with(0x4D00);
-  call(r);
-  status = static_cast<std::uint8_t>(r.ax & 0xFF);
-  how = static_cast<std::uint8_t>(r.ax >> 8);
+  call(0x4D00);
+  status = static_cast<std::uint8_t>(regs.ax & 0xFF);
+  how = static_cast<std::uint8_t>(regs.ax >> 8);
   return 0;
 }
 

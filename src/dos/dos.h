@@ -94,7 +94,6 @@ std::uint16_t read(Handle handle, void* buffer, std::uint16_t length, std::uint1
 // Writes all `length` bytes (more than 0), or fails: kDiskFull when DOS
 // took only part of them.
 std::uint16_t write(Handle handle, const void* buffer, std::uint16_t length);
-std::uint16_t seek(Handle handle, std::uint32_t offset);
 // Puts the file's data and directory entry on the disk (function 68h).
 std::uint16_t commit(Handle handle);
 std::uint16_t close(Handle handle);
@@ -112,10 +111,12 @@ const char* foundName();
 std::uint16_t freeSpace(std::uint32_t& clusterBytes, std::uint32_t& freeClusters);
 
 // Where the current directory is the root of a FAT drive, the most entries
-// its root directory holds (the drive parameter block's, function 32h) and
-// how many it holds now; `capacity` is 0 elsewhere, or where DOS does not
-// tell it or tells figures that cannot be a real drive's.
-void rootDirectory(std::uint16_t& capacity, std::uint16_t& used);
+// its root directory holds and how many it holds now; `capacity` is 0
+// elsewhere, or where nothing tells it. The drive parameter block (function
+// 32h) tells it; where it says nothing (DOSBox's), the boot sector does,
+// read by INT 25h or, on a floppy drive, the BIOS (INT 13h) into `sector`
+// (4,096 bytes).
+void rootDirectory(std::uint16_t& capacity, std::uint16_t& used, std::uint8_t* sector);
 
 // The video BIOS (INT 10h): the current mode, setting a mode, and the
 // screen's size as the BIOS keeps it in its data area (0040:004Ah columns,

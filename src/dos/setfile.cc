@@ -2,6 +2,7 @@
 #include "dos/setfile.h"
 
 #include "core/leftovers.h"
+#include "core/store.h"
 #include "engine/survey.h"
 
 namespace setfile {
@@ -17,13 +18,14 @@ DosFailure fail(const char* subject, const char* reason, std::uint16_t error = 0
   return DosFailure{subject, reason, error};
 }
 
-// A failure on the way to replacing 123.SET, which is as it was.
-[[gnu::noinline]] DosFailure unchanged(const char* subject, const char* reason,
-                                       std::uint16_t error) {
-  DosFailure f{subject, reason, error};
-  f.unchanged = true;
-  return f;
-}
+// The tail of 123.SET on its way into the new file, the files read back,
+// and a boot sector: the image stays as it is until 123.SET holds it.
+constexpr std::uint16_t kChunk = 4096;
+std::uint8_t chunk[kChunk];
+
+// What to do about a directory without a free entry.
+constexpr char kMakeRoom[] =
+    "; delete a file from it, or move LOTUS 123 into a subdirectory, then run TRELVAN again";
 
 // The words of a refusal that the core puts, which outlive the call.
 char reasonText[400];
@@ -134,6 +136,9 @@ DosFailure room(std::uint32_t size) {
 // image.
 DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& size,
                    std::uint8_t* image) {
+  // DOSBox shows a second spelling in a host folder (123.set beside
+  // 123.SET) as 123~1.SET, and its renames take either.
+  const bool twoSpellings = dos::find("123~*.SET", attributes, size) == 0;
   const std::uint16_t error = dos::find(core::kSetFileName, attributes, size);
   if (error != 0 && error != dos::kFileNotFound) {
     return fail(core::kSetFileName, "cannot look it up", error);
@@ -145,6 +150,7 @@ DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& s
   if ((attributes & (dos::kDirectory | dos::kVolumeLabel)) != 0) {
     return fail(core::kSetFileName, "not a file: it is a directory");
   }
+  if (twoSpellings) return fail(core::kSetFileName, core::kTwoSpellingsText);
   if (intent == DosIntent::Read) return {};
   if ((attributes & dos::kReadOnly) != 0) {
     reasonSink.clear();
@@ -157,16 +163,15 @@ DosFailure inspect(DosIntent intent, std::uint16_t& attributes, std::uint32_t& s
   // A root directory has a fixed number of entries, and the new file
   // takes one until it has 123.SET's name.
   std::uint16_t capacity = 0, used = 0;
-  dos::rootDirectory(capacity, used);
+  dos::rootDirectory(capacity, used, chunk);
   if (capacity != 0 && used >= capacity) {
     reasonSink.clear();
     reasonSink.put("the root directory is full: it holds ");
     reasonSink.number(used);
     reasonSink.put(" entries of ");
     reasonSink.number(capacity);
-    reasonSink.put(
-        ", and the new file, 123SET.NEW, needs one more; delete a file from it, or move "
-        "LOTUS 123 into a subdirectory, then run TRELVAN again");
+    reasonSink.put(", and the new file, 123SET.NEW, needs one more");
+    reasonSink.put(kMakeRoom);
     return failWithReason(core::kSetFileName);
   }
   return room(size);
@@ -206,89 +211,152 @@ DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image) {
   return {};
 }
 
-DosFailure storeDosSetFile(DosSetFile& file, std::uint8_t* image, bool& converted) {
-  converted = false;
+namespace {
+
+// What went wrong in the store's steps, each of which returns false then.
+DosFailure failure;
+
+[[gnu::noinline]] bool stop(const DosFailure& f) {
+  failure = f;
+  return false;
+}
+
+// A step that failed on the way to replacing 123.SET, which is as it was.
+[[gnu::noinline]] bool stopUnchanged(const char* subject, const char* reason,
+                                     std::uint16_t error = 0) {
+  failure = DosFailure{subject, reason, error};
+  failure.unchanged = true;
+  return false;
+}
+
+// Another program changed 123.SET while this run wrote it.
+bool stopChanged() {
+  reasonSink.clear();
+  core::changedMeanwhile(reasonSink, true, "TRELVAN", "TRELVAN /C");
+  return stop(failWithReason(core::kSetFileName));
+}
+
+// What is left beside 123.SET where DOS found `name`: a run's file, as the
+// listing shows it, or one it does not show, and then the listing is stale.
+bool stopFound(const char* name, std::uint32_t setSize, std::uint8_t* image) {
+  if (DosFailure f = leftovers(true, setSize, image); !f.ok()) return stop(f);
+  return stopUnchanged(name, core::kStaleListingText);
+}
+
+// True when the file `name` is `length` bytes long and begins with the
+// image: what this run wrote, whatever DOS said of the calls that wrote it.
+bool holds(const char* name, const std::uint8_t* image, std::uint32_t length) {
+  dos::Handle handle = 0;
+  if (dos::open(name, false, handle) != 0) return false;
+  bool same = true;
+  std::uint32_t at = 0;
+  for (std::uint16_t got = kChunk; got == kChunk; at += got) {
+    if (dos::read(handle, chunk, kChunk, got) != 0) {
+      same = false;
+      break;
+    }
+    // The chunks divide the image.
+    if (at < kImageSize && __builtin_memcmp(chunk, image + at, got) != 0) same = false;
+  }
+  dos::close(handle);
+  return same && at == length;
+}
+
+// Creates 123SET.NEW with 123.SET's attributes; it must not be there yet,
+// whatever the listing showed.
+bool createNew(DosSetFile& file, std::uint8_t* image) {
   // The attributes go with the new file from the start: DOSBox 0.74 cannot
   // change a file's attributes later, where DOS can.
-  if (const std::uint16_t e =
-          dos::createNew(core::kNewFileName, file.attributes & kKept, file.newHandle);
-      e != 0) {
-    if (e == dos::kFileExists) return leftovers(true, file.size, image);
-    // What DOS says of a directory without a free entry differs from one
-    // DOS to the next ("file not found", "too many open files", "access
-    // denied"), and is never the reason.
-    if (e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kTooManyOpenFiles ||
-        e == dos::kAccessDenied || e == dos::kCannotMakeEntry) {
-      return unchanged(core::kNewFileName,
-                       "cannot create the new file: the directory is likely full (a root "
-                       "directory holds a fixed number of entries), or write-protected; delete "
-                       "a file from it, or move LOTUS 123 into a subdirectory, then run TRELVAN "
-                       "again",
-                       0);
-    }
-    return unchanged(core::kNewFileName, "cannot create the new file", e);
+  const std::uint16_t e =
+      dos::createNew(core::kNewFileName, file.attributes & kKept, file.newHandle);
+  if (e == dos::kFileExists) return stopFound(core::kNewFileName, file.size, image);
+  // What DOS says of a directory without a free entry differs from one
+  // DOS to the next ("file not found", "too many open files", "access
+  // denied"), and is never the reason.
+  if (e == dos::kFileNotFound || e == dos::kPathNotFound || e == dos::kTooManyOpenFiles ||
+      e == dos::kAccessDenied || e == dos::kCannotMakeEntry) {
+    reasonSink.clear();
+    reasonSink.put(
+        "cannot create the new file: the directory is likely full (a root directory holds a "
+        "fixed number of entries), or write-protected");
+    reasonSink.put(kMakeRoom);
+    return stop(failWithReason(core::kNewFileName));
   }
+  if (e != 0) return stopUnchanged(core::kNewFileName, "cannot create the new file", e);
   file.newOpen = true;
   file.newExists = true;
-  if (const std::uint16_t e = dos::write(file.newHandle, image, kImageSize); e != 0) {
-    return unchanged(core::kNewFileName, "write failed", e);
-  }
-  // The bytes after the drivers, as they are.
-  if (const std::uint16_t e = dos::seek(file.handle, kImageSize); e != 0) {
-    return unchanged(core::kSetFileName, "seek failed", e);
-  }
-  for (;;) {
-    std::uint16_t got = 0;
-    // The image, written already, carries the tail: the segment has no
-    // room for a buffer of its own.
-    if (const std::uint16_t e = dos::read(file.handle, image, kImageSize, got); e != 0) {
-      return unchanged(core::kSetFileName, "read failed", e);
+  return true;
+}
+
+// Writes the image, then 123.SET's bytes from 32,768 on, into 123SET.NEW,
+// and closes both; `length` is what the new file holds then.
+bool writeNew(DosSetFile& file, const std::uint8_t* image, std::uint32_t& length) {
+  // The image, then what follows it: the load left 123.SET's handle at the
+  // end of the image's bytes.
+  length = 0;
+  const std::uint8_t* bytes = image;
+  for (std::uint16_t n = kImageSize; n != 0; bytes = chunk) {
+    if (const std::uint16_t e = dos::write(file.newHandle, bytes, n); e != 0) {
+      return stopUnchanged(core::kNewFileName, "write failed", e);
     }
-    if (got == 0) break;
-    if (const std::uint16_t e = dos::write(file.newHandle, image, got); e != 0) {
-      return unchanged(core::kNewFileName, "write failed", e);
+    length += n;
+    if (const std::uint16_t e = dos::read(file.handle, chunk, kChunk, n); e != 0) {
+      return stopUnchanged(core::kSetFileName, "read failed", e);
     }
-    if (got < kImageSize) break;
   }
-  if (const std::uint16_t e = dos::commit(file.newHandle); e != 0) {
-    return unchanged(core::kNewFileName, "commit failed", e);
-  }
+  std::uint16_t e = dos::commit(file.newHandle);
   file.newOpen = false;
-  if (const std::uint16_t e = dos::close(file.newHandle); e != 0) {
-    return unchanged(core::kNewFileName, "close failed", e);
-  }
+  if (const std::uint16_t closed = dos::close(file.newHandle); e == 0) e = closed;
+  if (e != 0) return stopUnchanged(core::kNewFileName, "write failed", e);
   file.open = false;
   dos::close(file.handle);
+  return true;
+}
 
-  if (const std::uint16_t e = dos::rename(core::kSetFileName, core::kOldFileName); e != 0) {
-    file.newExists = false;
-    if (dos::remove(core::kNewFileName) != 0) {
-      return fail(core::kSetFileName,
-                  "cannot rename it to 123SET.OLD, so it is unchanged; 123SET.NEW, which holds "
-                  "the converted file, was left: delete it",
-                  e);
-    }
-    return unchanged(core::kSetFileName, "cannot rename it to 123SET.OLD", e);
+// Moves 123.SET aside as 123SET.OLD and 123SET.NEW into its place; where
+// the second rename fails, 123SET.OLD goes back. A rename that fails is
+// named for its likely causes, never for DOS's reason.
+bool swap(DosSetFile& file, std::uint8_t* image) {
+  if (dos::rename(core::kSetFileName, core::kOldFileName) != 0) {
+    return stop(fail(core::kSetFileName, core::kRenameRefusedText));
   }
-  if (const std::uint16_t e = dos::rename(core::kNewFileName, core::kSetFileName); e != 0) {
-    if (dos::rename(core::kOldFileName, core::kSetFileName) == 0) {
-      return unchanged(core::kNewFileName, "cannot rename it to 123.SET", e);
-    }
-    // Both are complete: leave them for the user rather than lose one.
+  if (dos::rename(core::kNewFileName, core::kSetFileName) == 0) {
     file.newExists = false;
-    return fail(core::kSetFileName,
-                "missing: 123SET.OLD holds 123.SET as it was and 123SET.NEW the converted one, "
-                "and neither could be renamed; RENAME the one you want to 123.SET",
-                e);
+    return true;
   }
+  if (dos::rename(core::kOldFileName, core::kSetFileName) == 0) {
+    return stop(fail(core::kNewFileName, core::kRenameRefusedText));
+  }
+  // Both are complete: leave them for the user rather than lose one, with
+  // the words of a run stopped halfway (where the listing shows them).
   file.newExists = false;
+  DosFailure f = leftovers(false, 0, image);
+  if (f.ok()) f = fail(core::kNewFileName, core::kRenameRefusedText);
+  return stop(f);
+}
+
+bool store(DosSetFile& file, std::uint8_t* image, bool& converted) {
+  std::uint32_t length = 0;
+  if (!createNew(file, image) || !writeNew(file, image, length)) return false;
+  if (!swap(file, image)) return false;
+  // 123SET.OLD stays where 123.SET is not what this run wrote: it may be
+  // the only whole file, and the next run says what it holds.
+  if (!holds(core::kSetFileName, image, length)) return stopChanged();
   converted = true;
   if (const std::uint16_t e = dos::remove(core::kOldFileName); e != 0) {
-    return fail(core::kOldFileName,
-                "warning: converted, but 123SET.OLD, which holds 123.SET as it was, could not "
-                "be deleted; delete it",
-                e);
+    return stop(fail(core::kOldFileName,
+                     "warning: converted, but 123SET.OLD, which holds 123.SET as it was, could "
+                     "not be deleted; delete it",
+                     e));
   }
+  return true;
+}
+
+}  // namespace
+
+DosFailure storeDosSetFile(DosSetFile& file, std::uint8_t* image, bool& converted) {
+  converted = false;
+  if (!store(file, image, converted)) return failure;
   return {};
 }
 

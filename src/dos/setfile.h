@@ -5,9 +5,12 @@
 //
 // DOS cannot rename over a file, so a store goes: the new content into
 // 123SET.NEW (created only if it does not exist, so it is also the lock),
-// committed and closed; 123.SET renamed to 123SET.OLD; 123SET.NEW renamed
-// to 123.SET; 123SET.OLD deleted. A run that finds either name left over
-// says which file holds what and refuses to go on.
+// committed, closed and read back; 123.SET renamed to 123SET.OLD;
+// 123SET.NEW renamed to 123.SET, which is read back; 123SET.OLD deleted. A
+// run that finds either name left over says which file holds what and
+// refuses to go on. The folder's listing may be stale (DOSBox caches a host
+// folder's): where DOS finds a file that the listing does not show, the run
+// refuses and leaves every file as it was.
 #ifndef TRELVAN_DOS_SETFILE_H_
 #define TRELVAN_DOS_SETFILE_H_
 
@@ -57,7 +60,8 @@ struct DosSetFile {
   ~DosSetFile();
 };
 
-// Checks for a missing 123.SET or one that is not a file; to change it,
+// Checks for a missing 123.SET, one that is not a file or one that
+// answers to two files (two spellings on a host); to change it,
 // also for a read-only 123.SET, for files left by a stopped run and for a
 // disk without room for the new file (where DOS cannot tell the free
 // space, the store finds out: 123.SET stays whole). Opens only the files
@@ -73,15 +77,18 @@ DosFailure leftoversBeside(const DosSetFile& file, std::uint8_t* image);
 DosFailure openDosSetFile(DosSetFile& file, DosIntent intent, std::uint8_t* image);
 
 // Fills `image` (patch::kImageSize bytes) with the file's first bytes, zero
-// after its end.
+// after its end; the file's position is left after them, where the store
+// goes on reading.
 DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image);
 
 // Replaces 123.SET with `image` followed by its bytes from 32,768 on, and
 // gives the new file 123.SET's hidden, system and archive attributes. On a
-// failure 123.SET is as it was, and no new file is left unless the message
-// says so. A success whose last step failed (deleting 123SET.OLD) comes
-// back as a failure with `converted` set.
-// The image's bytes are spent: it carries the file's tail on the way.
+// failure 123.SET is as it was, and no file of this run's is left unless
+// the message says so. Success means that 123.SET, read back, was the new
+// file's length and began with the image. A success whose last step failed
+// (deleting 123SET.OLD) comes back as a failure with `converted` set.
+// Where another run's files are in the way, they are read through the
+// image, which is spent then.
 DosFailure storeDosSetFile(DosSetFile& file, std::uint8_t* image, bool& converted);
 
 // DOS's words for an error code.

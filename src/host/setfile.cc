@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/report.h"
+#include "core/store.h"
 #include "engine/survey.h"
 #include "host/platform/errors.h"
 #include "host/platform/paths.h"
@@ -186,6 +187,28 @@ struct Access {
     }
     length = offset;
     return {};
+  }
+
+  // Reads back the file at `path`: it must be the file `written` names,
+  // `length` bytes long, its first bytes the image's. Otherwise another
+  // program changed it, and a failure says so.
+  static Failure readBack(const SetFile& file, const std::string& path,
+                          const platform::FileId& written, const SetFileImage& image,
+                          std::uint64_t length, bool placed) {
+    static unsigned char found[kImageSize];
+    Failure changed = fail(Problem::ChangedMeanwhile, 0, file.shown_);
+    changed.placed = placed;
+    platform::Fd fd = platform::kNoFd;
+    if (platform::openForReading(path, fd) != 0) return changed;
+    platform::FileId id;
+    platform::FileInfo info;
+    std::size_t got = 0;
+    const bool same = platform::identify(fd, id) == 0 && id == written &&
+                      platform::inspectOpen(fd, info) == 0 && info.size == length &&
+                      platform::readAt(fd, 0, found, kImageSize, got) == 0 && got == kImageSize &&
+                      std::memcmp(found, image.bytes, kImageSize) == 0;
+    platform::closeFile(fd);
+    return same ? Failure{} : changed;
   }
 
   // Opens the file that holds the bytes and checks that it is still a regular
@@ -432,8 +455,19 @@ Failure storeSetFile(SetFile& file, const SetFileImage& image) {
   if (const int e = platform::syncFile(file.lockFd_); e != 0) {
     return fail(Problem::SyncFailed, e, file.lockShown_);
   }
+  platform::FileId written;
+  if (const int e = platform::identify(file.lockFd_, written); e != 0) {
+    return fail(Problem::ReadFailed, e, file.lockShown_);
+  }
   if (const int e = platform::closeFile(file.lockFd_); e != 0) {
     return fail(Problem::WriteFailed, e, file.lockShown_);
+  }
+  // What the rename would put in 123.SET's place is still this run's file,
+  // whole: a program that opened it by name since (TRELVAN.EXE under
+  // DOSBox, whose create truncates) has it now, and it stays theirs.
+  if (Failure f = Access::readBack(file, file.lockPath_, written, image, length, false); !f.ok()) {
+    file.locked_ = false;
+    return f;
   }
   // Done with the old bytes; some systems will not replace a file held open.
   platform::closeFile(file.fd_);
@@ -441,6 +475,9 @@ Failure storeSetFile(SetFile& file, const SetFileImage& image) {
     return fail(Problem::RenameFailed, e, file.shown_);
   }
   file.locked_ = false;
+  if (Failure f = Access::readBack(file, file.path_, written, image, length, true); !f.ok()) {
+    return f;
+  }
   if (const int e = platform::syncDirectory(file.home_); e != 0) {
     return fail(Problem::NotDurable, e, file.shown_);
   }
@@ -557,6 +594,11 @@ std::string describeStore(const Failure& f) {
     case Problem::GroupNotKept:
       return "converted, but the file could not keep its group (gid " + id +
              ", one you are not in); it now has your group";
+    case Problem::ChangedMeanwhile: {
+      core::TextBuffer<200> words;
+      core::changedMeanwhile(words, f.placed, "trelvan", "trelvan --check");
+      return std::string(words.data(), words.size());
+    }
     default:
       return reason;
   }

@@ -54,6 +54,9 @@ enum class Problem {
   NotDurable,    // 123.SET was replaced, but the directory could not be synced
   GroupNotKept,  // 123.SET was replaced, but its group could not be kept
   NoRoom,        // the disk lacks room for the new file (`needed`, `available`)
+  // Read back, the new file (before it took 123.SET's place) or 123.SET
+  // (`placed`) was not the file this run wrote, or not all of it.
+  ChangedMeanwhile,
 };
 
 // An entry beside 123.SET of a run's name (123SET.NEW, 123SET.OLD, an
@@ -86,7 +89,8 @@ struct Failure {
   // without one).
   std::vector<Found> leftovers;
   std::string set;
-  bool undo = false;  // with ReadOnly and NotOwner: the change was a turning back
+  bool undo = false;    // with ReadOnly and NotOwner: the change was a turning back
+  bool placed = false;  // with ChangedMeanwhile: after the rename
 
   bool ok() const { return problem == Problem::None; }
   // Problems after which 123.SET holds the new bytes all the same.
@@ -172,6 +176,11 @@ Failure loadSetFile(SetFile& file, SetFileImage& image);
 // Writes `image` and the file's bytes from 32,768 on into 123SET.NEW,
 // gives it the file's permissions and owner, syncs it and renames it over
 // the file. The new length is the greater of the old one and 32,768.
+// Before the rename, 123SET.NEW is read back: it must still be the file
+// this run created, with its length and first 32,768 bytes; otherwise it is
+// not renamed (nor removed: another program has it). After the rename, so
+// is 123.SET. Either failing is ChangedMeanwhile; success means 123.SET
+// held the new bytes when it was read back.
 Failure storeSetFile(SetFile& file, const SetFileImage& image);
 
 // The reason part of a message: "no such file in /home/user/lotus".

@@ -87,6 +87,14 @@ int inspectOpen(Fd fd, FileInfo& info) {
   return 0;
 }
 
+int identify(Fd fd, FileId& id) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return errno;
+  id.volume = static_cast<std::uint64_t>(st.st_dev);
+  id.index = static_cast<std::uint64_t>(st.st_ino);
+  return 0;
+}
+
 int createExclusive(const std::string& path, Fd& fd) {
   do {
     fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -126,6 +126,7 @@ int inspectOpen(Fd fd, FileInfo& info) {
   if (!GetFileInformationByHandle(h, &data)) return lastError();
   info.kind = kindOfAttributes(data.dwFileAttributes);
   info.mode = data.dwFileAttributes;
+  info.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
   return 0;
 }
 
@@ -261,6 +262,14 @@ int removeFile(const std::string& path) {
 
 int syncDirectory(const std::string&) {
   // MOVEFILE_WRITE_THROUGH has already put the rename on disk.
+  return 0;
+}
+
+int identify(Fd fd, FileId& id) {
+  BY_HANDLE_FILE_INFORMATION data;
+  if (!GetFileInformationByHandle(handleOf(fd), &data)) return lastError();
+  id.volume = data.dwVolumeSerialNumber;
+  id.index = static_cast<std::uint64_t>(data.nFileIndexHigh) << 32 | data.nFileIndexLow;
   return 0;
 }
 

@@ -40,6 +40,15 @@ int listDirectory(const std::string& dir, std::vector<std::string>& names);
 // path itself is a symbolic link.
 int inspect(const std::string& path, FileInfo& info, bool& isLink);
 
+// What tells one file from every other while it exists: the device and
+// inode on POSIX, the volume's serial number and the file index on Windows.
+struct FileId {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileId&) const = default;
+};
+int identify(Fd fd, FileId& id);
+
 // Opens an existing file for reading without blocking on FIFOs or devices.
 int openForReading(const std::string& path, Fd& fd);
 int inspectOpen(Fd fd, FileInfo& info);
