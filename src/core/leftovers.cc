@@ -32,21 +32,27 @@ constexpr const char* kContentWords[] = {
     " is not a 123.SET",             // Other
 };
 
-// "123SET.NEW is empty, delete it": what the file holds, and what to do
-// with it beside 123.SET (`set`) or without it.
+// "123SET.NEW is empty": the file's name and what it holds.
 // Kept apart: inlined, it is larger in TRELVAN.EXE.
-[[gnu::noinline]] void whatItHolds(Sink& out, const Leftover& file, bool set) {
+[[gnu::noinline]] Content holds(Sink& out, const Leftover& file) {
   const Content content = contentOf(file);
   out.put(file.name);
   out.put(kContentWords[static_cast<unsigned char>(content)]);
   if (content == Content::Copy) out.put(file.copyOf);
   if (content == Content::Converted) fitName(out, file.assessment.fit, false);
+  return content;
+}
+
+// "123SET.NEW is empty, delete it": what the file holds, and what to do
+// with it where a whole file may take 123.SET's name (`rename`) or not.
+[[gnu::noinline]] void whatItHolds(Sink& out, const Leftover& file, bool rename) {
+  const Content content = holds(out, file);
   // "move it ..." is the end of kRename.
   static constexpr char kRename[] = "rename it to 123.SET or move it out of the folder";
   out.put(", ");
-  out.put(canGo(content)           ? "delete it"
-          : !set && whole(content) ? kRename
-                                   : kRename + sizeof "rename it to 123.SET or " - 1);
+  out.put(canGo(content)             ? "delete it"
+          : rename && whole(content) ? kRename
+                                     : kRename + sizeof "rename it to 123.SET or " - 1);
 }
 
 }  // namespace
@@ -70,23 +76,48 @@ Content contentOf(const Leftover& file) {
 
 const char* leftoverRefusal(Sink& out, const Beside& b, const char* program) {
   const bool set = b.set != nullptr;
-  int files = 0;
   bool wholeOne = false;
   for (int i = 0; i < b.count; ++i) {
-    const Leftover& file = b.files[i];
+    wholeOne = wholeOne || (counts(b.files[i], set) && whole(contentOf(b.files[i])));
+  }
+  // 123.SET that holds no whole file, where a leftover holds one: that one
+  // is to take its place. One that could not be read is kept as it is.
+  const Content setContent = set ? contentOf(*b.set) : Content::Unreadable;
+  const bool replace = wholeOne && setContent != Content::Unreadable && !whole(setContent);
+  int files = 0;
+  for (int i = replace ? -1 : 0; i < b.count; ++i) {
+    const Leftover& file = i < 0 ? *b.set : b.files[i];
     if (!counts(file, set)) continue;
     out.put(files++ != 0 ? "; "
             : set        ? "a conversion is running or was stopped; if none is running: "
                          : "missing; ");
-    whatItHolds(out, file, set);
-    wholeOne = wholeOne || whole(contentOf(file));
+    whatItHolds(out, file, !set || (replace && i >= 0));
+    if (i < 0 && canGo(setContent)) out.put(" (nothing is lost)");
   }
   if (files == 0) return nullptr;
   out.put(!set && !wholeOne ? "; install 123.SET again with LOTUS INSTALL, then run "
                             : "; then run ");
   out.put(program);
   out.put(" again");
-  return set ? b.set : kSetFileName;
+  return set ? b.set->name : kSetFileName;
+}
+
+void sameName(Sink& out, const Leftover* files, int count, const char* program) {
+  out.put("more than one file in the folder has this name in some letter case: ");
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i != 0) out.put("; ");
+    if (canGo(holds(out, files[i]))) {
+      out.put(", delete it");
+    } else {
+      ++kept;
+    }
+  }
+  out.put(kept > 1    ? "; keep one of them and move the others out of the folder, then run "
+          : kept == 1 ? "; then run "
+                      : "; install 123.SET again with LOTUS INSTALL, then run ");
+  out.put(program);
+  out.put(" again");
 }
 
 void cannotChange(Sink& out, bool undo) {
