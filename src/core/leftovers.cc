@@ -43,16 +43,25 @@ constexpr const char* kContentWords[] = {
   return content;
 }
 
-// "123SET.NEW is empty, delete it": what the file holds, and what to do
-// with it where a whole file may take 123.SET's name (`rename`) or not.
-[[gnu::noinline]] void whatItHolds(Sink& out, const Leftover& file, bool rename) {
+// What the words advise for a file that is not to be deleted.
+enum class Advice : unsigned char {
+  MoveOut,  // beside a whole 123.SET
+  Rename,   // a whole file may take the name of a missing or empty 123.SET
+  GiveWay,  // 123.SET itself, which a whole leftover is to replace
+};
+
+// "123SET.NEW is empty, delete it; ": what the file holds, and what to do
+// with it.
+[[gnu::noinline]] void whatItHolds(Sink& out, const Leftover& file, Advice advice) {
   const Content content = holds(out, file);
   // "move it ..." is the end of kRename.
-  static constexpr char kRename[] = "rename it to 123.SET or move it out of the folder";
+  static constexpr char kRename[] = "rename it to 123.SET or move it out of the folder; ";
   out.put(", ");
-  out.put(canGo(content)             ? "delete it"
-          : rename && whole(content) ? kRename
-                                     : kRename + sizeof "rename it to 123.SET or " - 1);
+  out.put(!canGo(content)             ? advice == Advice::Rename && whole(content)
+                                            ? kRename
+                                            : kRename + sizeof "rename it to 123.SET or " - 1
+          : advice == Advice::GiveWay ? "delete it (nothing is lost); "
+                                      : "delete it; ");
 }
 
 }  // namespace
@@ -75,31 +84,37 @@ Content contentOf(const Leftover& file) {
 }
 
 const char* leftoverRefusal(Sink& out, const Beside& b, const char* program) {
-  const bool set = b.set != nullptr;
-  bool wholeOne = false;
+  const Leftover* set = b.set;
+  bool counted = false, wholeOne = false;
   for (int i = 0; i < b.count; ++i) {
-    wholeOne = wholeOne || (counts(b.files[i], set) && whole(contentOf(b.files[i])));
+    counted |= counts(b.files[i], set != nullptr);
+    wholeOne |= whole(contentOf(b.files[i]));
   }
-  // 123.SET that holds no whole file, where a leftover holds one: that one
-  // is to take its place. One that could not be read is kept as it is.
-  const Content setContent = set ? contentOf(*b.set) : Content::Unreadable;
-  const bool replace = wholeOne && setContent != Content::Unreadable && !whole(setContent);
-  int files = 0;
-  for (int i = replace ? -1 : 0; i < b.count; ++i) {
-    const Leftover& file = i < 0 ? *b.set : b.files[i];
-    if (!counts(file, set)) continue;
-    out.put(files++ != 0 ? "; "
-            : set        ? "a conversion is running or was stopped; if none is running: "
-                         : "missing; ");
-    whatItHolds(out, file, !set || (replace && i >= 0));
-    if (i < 0 && canGo(setContent)) out.put(" (nothing is lost)");
+  if (!counted) return nullptr;
+  // 123.SET that holds no whole file, where a leftover holds one, gives way
+  // to it. One that could not be read is kept as it is.
+  Advice advice = Advice::Rename;
+  const char* start = "missing; ";
+  if (set != nullptr) {
+    advice = Advice::MoveOut;
+    start = "a conversion is running or was stopped; if none is running: ";
   }
-  if (files == 0) return nullptr;
-  out.put(!set && !wholeOne ? "; install 123.SET again with LOTUS INSTALL, then run "
-                            : "; then run ");
+  out.put(start);
+  if (wholeOne && advice == Advice::MoveOut) {
+    const Content content = contentOf(*set);
+    if (content != Content::Unreadable && !whole(content)) {
+      whatItHolds(out, *set, Advice::GiveWay);
+      advice = Advice::Rename;
+    }
+  }
+  for (int i = 0; i < b.count; ++i) {
+    if (counts(b.files[i], set != nullptr)) whatItHolds(out, b.files[i], advice);
+  }
+  out.put(set == nullptr && !wholeOne ? "install 123.SET again with LOTUS INSTALL, then run "
+                                      : "then run ");
   out.put(program);
   out.put(" again");
-  return set ? b.set->name : kSetFileName;
+  return set != nullptr ? set->name : kSetFileName;
 }
 
 void sameName(Sink& out, const Leftover* files, int count, const char* program) {

@@ -37,7 +37,9 @@
 
 namespace core {
 
-enum class Entry : unsigned char { None, File, Directory };
+// File first, and every default of a Leftover zero: TRELVAN.EXE clears one
+// without a copy of it in the program.
+enum class Entry : unsigned char { File, Directory, None };
 
 // One entry beside 123.SET of a run's name (123SET.NEW, the new file and
 // lock; 123SET.OLD, the old 123.SET that TRELVAN.EXE moves aside; an older
@@ -45,10 +47,10 @@ enum class Entry : unsigned char { None, File, Directory };
 // it.
 struct Leftover {
   Entry entry = Entry::File;
-  const char* name = "";  // as messages name it: as it is spelled on disk
-  bool readable = false;  // its size and first bytes were read
+  const char* name = nullptr;  // as messages name it: as it is spelled on disk
+  bool readable = false;       // its size and first bytes were read
   unsigned long size = 0;
-  patch::Assessment assessment{patch::Verdict::NoDrivers, {}, false, 0};
+  patch::Assessment assessment{};  // of its first bytes, once read
   // A longer file there that starts with all of this one's bytes (123.SET
   // or another leftover), as messages name it; null when none does.
   const char* copyOf = nullptr;

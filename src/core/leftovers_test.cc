@@ -45,6 +45,8 @@ Leftover found(const char* name, Kind kind, const char* copyOf = "123.SET") {
       break;
     }
     case Kind::Other:
+      f.assessment = {patch::Verdict::NoDrivers, {}, false, 0};
+      break;
     case Kind::Unreadable:
       break;
     case Kind::Directory:

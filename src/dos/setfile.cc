@@ -95,7 +95,7 @@ std::uint16_t readImage(dos::Handle handle, std::uint8_t* image) {
 // What is left beside 123.SET (`setSize` bytes long, 0 when it is not there), or
 // in the way of the new file, read through the image. 123SET.OLD may be a
 // partial copy of 123.SET; 123SET.NEW of 123.SET or, without it, of
-// 123SET.OLD.
+// 123SET.OLD; 123.SET of the first of them.
 DosFailure leftovers(bool setExists, std::uint32_t setSize, std::uint8_t* image) {
   core::Leftover found[2];
   char spelled[2][13];
@@ -107,9 +107,19 @@ DosFailure leftovers(bool setExists, std::uint32_t setSize, std::uint8_t* image)
   }
   const int total =
       count + readLeftover(core::kNewFileName, found[count], spelled[count], set, setSize, image);
+  // 123.SET itself, which may hold less than a leftover: read as they are,
+  // and compared with the first of them.
+  core::Leftover setFile;
+  char setSpelled[13];
+  if (setExists && total != 0) {
+    readLeftover(core::kSetFileName, setFile, setSpelled, found[0].name, found[0].size, image);
+  }
   reasonSink.clear();
-  const core::Beside beside{setExists ? core::kSetFileName : nullptr, found, total};
-  if (core::leftoverRefusal(reasonSink, beside, "TRELVAN") == nullptr) return {};
+  const core::Beside beside{setExists ? &setFile : nullptr, found, total};
+  // Words are put only where something stops the run, whether or not
+  // 123.SET could be found again to be read.
+  core::leftoverRefusal(reasonSink, beside, "TRELVAN");
+  if (reasonSink.size() == 0) return {};
   return failWithReason(core::kSetFileName);
 }
 
