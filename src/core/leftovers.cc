@@ -83,7 +83,7 @@ Content contentOf(const Leftover& file) {
              : Content::Other;
 }
 
-const char* leftoverRefusal(Sink& out, const Beside& b, const char* program) {
+const char* leftoverRefusal(Sink& out, const Beside& b, const char* runAgain) {
   const Leftover* set = b.set;
   bool counted = false, wholeOne = false;
   for (int i = 0; i < b.count; ++i) {
@@ -110,14 +110,12 @@ const char* leftoverRefusal(Sink& out, const Beside& b, const char* program) {
   for (int i = 0; i < b.count; ++i) {
     if (counts(b.files[i], set != nullptr)) whatItHolds(out, b.files[i], advice);
   }
-  out.put(set == nullptr && !wholeOne ? "install 123.SET again with LOTUS INSTALL, then run "
-                                      : "then run ");
-  out.put(program);
-  out.put(" again");
+  if (set == nullptr && !wholeOne) out.put("install 123.SET again with LOTUS INSTALL, ");
+  out.put(runAgain);
   return set != nullptr ? set->name : kSetFileName;
 }
 
-void sameName(Sink& out, const Leftover* files, int count, const char* program) {
+void sameName(Sink& out, const Leftover* files, int count, const char* runAgain) {
   out.put("more than one file in the folder has this name in some letter case: ");
   int kept = 0;
   for (int i = 0; i < count; ++i) {
@@ -128,11 +126,10 @@ void sameName(Sink& out, const Leftover* files, int count, const char* program) 
       ++kept;
     }
   }
-  out.put(kept > 1    ? "; keep one of them and move the others out of the folder, then run "
-          : kept == 1 ? "; then run "
-                      : "; install 123.SET again with LOTUS INSTALL, then run ");
-  out.put(program);
-  out.put(" again");
+  out.put(kept > 1    ? "; keep one of them and move the others out of the folder, "
+          : kept == 1 ? "; "
+                      : "; install 123.SET again with LOTUS INSTALL, ");
+  out.put(runAgain);
 }
 
 void cannotChange(Sink& out, bool undo) {

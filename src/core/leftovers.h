@@ -87,14 +87,15 @@ struct Beside {
 // only beside 123.SET), and the words say what they hold of it. Where
 // 123.SET holds no whole file and a leftover does, 123.SET is said what it
 // holds and what to do with it first, and a whole leftover may take its
-// name. `program` is the name that "run ... again" gives.
-const char* leftoverRefusal(Sink& reason, const Beside& beside, const char* program);
+// name. `runAgain` ends the words: "then run trelvan again", as the
+// program is called.
+const char* leftoverRefusal(Sink& reason, const Beside& beside, const char* runAgain);
 
 // The reason of a refusal to convert where `count` entries of a folder
 // (`files`, read as leftovers are) are each named 123.SET in another
 // letter case: what each holds, that those that can go are to be deleted,
 // and that only one of the rest is to be kept.
-void sameName(Sink& reason, const Leftover* files, int count, const char* program);
+void sameName(Sink& reason, const Leftover* files, int count, const char* runAgain);
 
 // Why a file that cannot be written is not changed: "so it cannot be
 // converted", or "... turned back" (`undo`).

@@ -84,7 +84,7 @@ Said refusal(Set set, const std::vector<Leftover>& files) {
   const Leftover setFound = found(set.name == nullptr ? "" : set.name, set.kind, set.copyOf);
   const core::Beside beside{set.name == nullptr ? nullptr : &setFound, files.data(),
                             static_cast<int>(files.size())};
-  const char* subject = core::leftoverRefusal(words, beside, "PROG");
+  const char* subject = core::leftoverRefusal(words, beside, "then run PROG again");
   EXPECT_FALSE(words.overflowed());
   return {subject == nullptr ? "" : subject, std::string(words.data(), words.size())};
 }
@@ -292,7 +292,7 @@ TEST(Leftovers, TwoSpellingsOfTheName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     core::TextBuffer<1000> words;
-    core::sameName(words, c.files.data(), static_cast<int>(c.files.size()), "PROG");
+    core::sameName(words, c.files.data(), static_cast<int>(c.files.size()), "then run PROG again");
     const std::string said(words.data(), words.size());
     EXPECT_NE(said.find(c.words), std::string::npos) << said;
   }

@@ -19,6 +19,9 @@ namespace {
 using patch::kImageSize;
 using platform::FileKind;
 
+// How the leftovers' words end.
+constexpr char kRunAgain[] = "then run trelvan again";
+
 // Bytes of the tail copied at a time; memory stays flat whatever the size.
 constexpr std::size_t kChunk = 64 * 1024;
 
@@ -83,7 +86,7 @@ std::string refusalOf(const std::vector<Found>& files, const Found& set, core::S
   const core::Leftover setFile = inCoreTerms(set);
   const core::Beside beside{set.shown.empty() ? nullptr : &setFile, leftovers.data(),
                             static_cast<int>(leftovers.size())};
-  const char* about = core::leftoverRefusal(words, beside, "trelvan");
+  const char* about = core::leftoverRefusal(words, beside, kRunAgain);
   return about == nullptr ? std::string() : std::string(about);
 }
 
@@ -494,7 +497,7 @@ std::string describeFinding(const Failure& f) {
     case Problem::Ambiguous: {
       host::StringSink words;
       const std::vector<core::Leftover> files = inCoreTerms(f.leftovers);
-      core::sameName(words, files.data(), static_cast<int>(files.size()), "trelvan");
+      core::sameName(words, files.data(), static_cast<int>(files.size()), kRunAgain);
       return words.take();
     }
     case Problem::DanglingLink:
