@@ -71,6 +71,21 @@ TEST(DosLeftovers, EachIsToldFromWhatItHolds) {
        "/F:2",
        "1",
        kRunning + "123SET.NEW is "},
+      // 123.SET emptied or cut short beside a whole leftover, as a DOSBox
+      // run truncating the host's file leaves it: that leftover is to take
+      // its place.
+      {{{"123.SET", ""}, {"123SET.OLD", set}},
+       "/F:2",
+       "1",
+       kRunning + "123.SET is empty, delete it (nothing is lost); 123SET.OLD holds the 80-column "
+                  "drivers, rename it to 123.SET or move it out of the folder; then run TRELVAN "
+                  "again"},
+      {{{"123.SET", set.substr(0, 1000)}, {"123SET.NEW", converted}},
+       "/F:2",
+       "1",
+       kRunning + "123.SET is a partial copy of 123SET.NEW, delete it (nothing is lost); "
+                  "123SET.NEW is converted to format 2, rename it to 123.SET or move it out of the "
+                  "folder; then run TRELVAN again"},
       // A check reads them first, then 123.SET, whose report is whole.
       {{{"123.SET", set}, {"123SET.OLD", converted}},
        "/C",

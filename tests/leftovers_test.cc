@@ -73,6 +73,23 @@ TEST(LeftoversBeside, EachIsToldFromWhatItHolds) {
        {{"123SET.OLD", std::string(5000, 'q')}},
        "trelvan: 123.SET: missing; 123SET.OLD is not a 123.SET, move it out of the folder; "
        "install 123.SET again with LOTUS INSTALL, then run trelvan again\n"},
+      // 123.SET that holds no whole file (as a DOSBox run truncating the
+      // host's file leaves it) gives way to the leftover that does.
+      {"123.SET emptied, the original aside",
+       {{"123.SET", ""}, {"123SET.OLD", longSample()}},
+       "trelvan: 123.SET: a conversion is running or was stopped; if none is running: 123.SET is "
+       "empty, delete it (nothing is lost); 123SET.OLD holds the 80-column drivers, rename it to "
+       "123.SET or move it out of the folder; then run trelvan again\n"},
+      {"123.SET cut short, the converted file beside it",
+       {{"123.SET", longSample().substr(0, 1000)}, {"123SET.NEW", converted}},
+       "trelvan: 123.SET: a conversion is running or was stopped; if none is running: 123.SET is "
+       "a partial copy of 123SET.NEW, delete it (nothing is lost); 123SET.NEW is converted to "
+       "format 2, rename it to 123.SET or move it out of the folder; then run trelvan again\n"},
+      {"something else as 123.set, the original aside",
+       {{"123.set", std::string(5000, 'q')}, {"123set.old", longSample()}},
+       "trelvan: 123.set: a conversion is running or was stopped; if none is running: 123.set is "
+       "not a 123.SET, move it out of the folder; 123set.old holds the 80-column drivers, rename "
+       "it to 123.SET or move it out of the folder; then run trelvan again\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,6 +129,60 @@ TEST(LeftoversBeside, TheAdviceWorksAsWritten) {
   ASSERT_EQ(std::remove((dir / "lotus/123set.new").c_str()), 0);
   EXPECT_EQ(trelvan(dir.path(), {"-f", "2", "-C", "lotus"}).status, 0);
   EXPECT_TRUE(readFile(dir / "lotus/123.SET") == convertedFile(longSample(), 2));
+}
+
+// A user whose 123.SET was emptied beside its original gets out by doing
+// what the words say: delete 123.SET, rename 123SET.OLD to it, run again.
+TEST(LeftoversBeside, AnEmptied123SetIsPutBackAsTheWordsSay) {
+  TempDir dir;
+  writeFile(dir / "123.SET", "");
+  writeFile(dir / "123SET.OLD", longSample());
+  const auto refused = trelvan(dir.path(), {"-f", "2"});
+  ASSERT_EQ(refused.status, 1);
+  ASSERT_NE(refused.err.find("123.SET is empty, delete it"), std::string::npos) << refused.err;
+  ASSERT_NE(testing_run::unwrapped(refused.err)
+                .find("123SET.OLD holds the 80-column drivers, rename it to 123.SET"),
+            std::string::npos)
+      << refused.err;
+  ASSERT_EQ(std::remove((dir / "123.SET").c_str()), 0);
+  ASSERT_EQ(std::rename((dir / "123SET.OLD").c_str(), (dir / "123.SET").c_str()), 0);
+  EXPECT_EQ(trelvan(dir.path(), {"-f", "2"}).status, 0);
+  EXPECT_TRUE(readFile(dir / "123.SET") == convertedFile(longSample(), 2));
+}
+
+// Two spellings of 123.SET in a case-sensitive folder: each is named as
+// the user gave the folder and told from what it holds; nothing changes.
+TEST(LeftoversBeside, BothSpellingsOf123SetAreToldFromWhatTheyHold) {
+  const std::string converted = convertedFile(longSample(), 2);
+  const struct Case {
+    const char* name;
+    Files files;
+    std::string err;  // unwrapped
+  } cases[] = {
+      {"the original and a converted copy",
+       {{"123.SET", converted}, {"123.set", longSample()}},
+       "trelvan: lotus/123.SET: more than one file in the folder has this name in some letter "
+       "case: lotus/123.SET is converted to format 2; lotus/123.set holds the 80-column drivers; "
+       "keep one of them and move the others out of the folder, then run trelvan again\n"},
+      {"one cut short",
+       {{"123.SET", longSample().substr(0, 1000)}, {"123.Set", longSample()}},
+       "trelvan: lotus/123.SET: more than one file in the folder has this name in some letter "
+       "case: lotus/123.SET is a partial copy of lotus/123.Set, delete it; lotus/123.Set holds "
+       "the 80-column drivers; then run trelvan again\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir / "lotus").c_str(), 0755), 0);
+    for (const auto& [name, bytes] : c.files) writeFile(dir / ("lotus/" + name), bytes);
+    const auto r = trelvan(dir.path(), {"-f", "2", "-C", "lotus"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(testing_run::unwrapped(r.err), c.err);
+    EXPECT_EQ(r.err.find(dir.path()), std::string::npos) << r.err;
+    for (const auto& [name, bytes] : c.files) {
+      EXPECT_TRUE(readFile(dir / ("lotus/" + name)) == bytes) << name;
+    }
+  }
 }
 
 // A leftover that cannot be read for what it holds is kept: one this user

@@ -32,21 +32,36 @@ constexpr const char* kContentWords[] = {
     " is not a 123.SET",             // Other
 };
 
-// "123SET.NEW is empty, delete it": what the file holds, and what to do
-// with it beside 123.SET (`set`) or without it.
+// "123SET.NEW is empty": the file's name and what it holds.
 // Kept apart: inlined, it is larger in TRELVAN.EXE.
-[[gnu::noinline]] void whatItHolds(Sink& out, const Leftover& file, bool set) {
+[[gnu::noinline]] Content holds(Sink& out, const Leftover& file) {
   const Content content = contentOf(file);
   out.put(file.name);
   out.put(kContentWords[static_cast<unsigned char>(content)]);
   if (content == Content::Copy) out.put(file.copyOf);
   if (content == Content::Converted) fitName(out, file.assessment.fit, false);
+  return content;
+}
+
+// What the words advise for a file that is not to be deleted.
+enum class Advice : unsigned char {
+  MoveOut,  // beside a whole 123.SET
+  Rename,   // a whole file may take the name of a missing or empty 123.SET
+  GiveWay,  // 123.SET itself, which a whole leftover is to replace
+};
+
+// "123SET.NEW is empty, delete it; ": what the file holds, and what to do
+// with it.
+[[gnu::noinline]] void whatItHolds(Sink& out, const Leftover& file, Advice advice) {
+  const Content content = holds(out, file);
   // "move it ..." is the end of kRename.
-  static constexpr char kRename[] = "rename it to 123.SET or move it out of the folder";
+  static constexpr char kRename[] = "rename it to 123.SET or move it out of the folder; ";
   out.put(", ");
-  out.put(canGo(content)           ? "delete it"
-          : !set && whole(content) ? kRename
-                                   : kRename + sizeof "rename it to 123.SET or " - 1);
+  out.put(!canGo(content)             ? advice == Advice::Rename && whole(content)
+                                            ? kRename
+                                            : kRename + sizeof "rename it to 123.SET or " - 1
+          : advice == Advice::GiveWay ? "delete it (nothing is lost); "
+                                      : "delete it; ");
 }
 
 }  // namespace
@@ -68,25 +83,53 @@ Content contentOf(const Leftover& file) {
              : Content::Other;
 }
 
-const char* leftoverRefusal(Sink& out, const Beside& b, const char* program) {
-  const bool set = b.set != nullptr;
-  int files = 0;
-  bool wholeOne = false;
+const char* leftoverRefusal(Sink& out, const Beside& b, const char* runAgain) {
+  const Leftover* set = b.set;
+  bool counted = false, wholeOne = false;
   for (int i = 0; i < b.count; ++i) {
-    const Leftover& file = b.files[i];
-    if (!counts(file, set)) continue;
-    out.put(files++ != 0 ? "; "
-            : set        ? "a conversion is running or was stopped; if none is running: "
-                         : "missing; ");
-    whatItHolds(out, file, set);
-    wholeOne = wholeOne || whole(contentOf(file));
+    counted |= counts(b.files[i], set != nullptr);
+    wholeOne |= whole(contentOf(b.files[i]));
   }
-  if (files == 0) return nullptr;
-  out.put(!set && !wholeOne ? "; install 123.SET again with LOTUS INSTALL, then run "
-                            : "; then run ");
-  out.put(program);
-  out.put(" again");
-  return set ? b.set : kSetFileName;
+  if (!counted) return nullptr;
+  // 123.SET that holds no whole file, where a leftover holds one, gives way
+  // to it. One that could not be read is kept as it is.
+  Advice advice = Advice::Rename;
+  const char* start = "missing; ";
+  if (set != nullptr) {
+    advice = Advice::MoveOut;
+    start = "a conversion is running or was stopped; if none is running: ";
+  }
+  out.put(start);
+  if (wholeOne && advice == Advice::MoveOut) {
+    const Content content = contentOf(*set);
+    if (content != Content::Unreadable && !whole(content)) {
+      whatItHolds(out, *set, Advice::GiveWay);
+      advice = Advice::Rename;
+    }
+  }
+  for (int i = 0; i < b.count; ++i) {
+    if (counts(b.files[i], set != nullptr)) whatItHolds(out, b.files[i], advice);
+  }
+  if (set == nullptr && !wholeOne) out.put("install 123.SET again with LOTUS INSTALL, ");
+  out.put(runAgain);
+  return set != nullptr ? set->name : kSetFileName;
+}
+
+void sameName(Sink& out, const Leftover* files, int count, const char* runAgain) {
+  out.put("more than one file in the folder has this name in some letter case: ");
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i != 0) out.put("; ");
+    if (canGo(holds(out, files[i]))) {
+      out.put(", delete it");
+    } else {
+      ++kept;
+    }
+  }
+  out.put(kept > 1    ? "; keep one of them and move the others out of the folder, "
+          : kept == 1 ? "; "
+                      : "; install 123.SET again with LOTUS INSTALL, ");
+  out.put(runAgain);
 }
 
 void cannotChange(Sink& out, bool undo) {

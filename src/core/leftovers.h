@@ -24,7 +24,11 @@
 //
 // Beside 123.SET the advice is for when no conversion is running, as
 // 123SET.NEW is also a running one's lock; without it and without a whole
-// file to rename, 123.SET is to be installed again.
+// file to rename, 123.SET is to be installed again. A 123.SET that holds no
+// whole file beside a leftover that does is told as a leftover is, with
+// "nothing is lost" where it can go, and the whole leftovers are offered
+// in its place as without 123.SET: a truncated 123.SET beside its
+// original never leaves the user to find that out on the next run.
 #ifndef TRELVAN_CORE_LEFTOVERS_H_
 #define TRELVAN_CORE_LEFTOVERS_H_
 
@@ -33,17 +37,20 @@
 
 namespace core {
 
-enum class Entry : unsigned char { None, File, Directory };
+// File first, and every default of a Leftover zero: TRELVAN.EXE clears one
+// without a copy of it in the program.
+enum class Entry : unsigned char { File, Directory, None };
 
 // One entry beside 123.SET of a run's name (123SET.NEW, the new file and
 // lock; 123SET.OLD, the old 123.SET that TRELVAN.EXE moves aside; an older
-// trelvan's lock, 123.SET.lock), as its program found it.
+// trelvan's lock, 123.SET.lock), or 123.SET itself, as its program found
+// it.
 struct Leftover {
   Entry entry = Entry::File;
-  const char* name = "";  // as messages name it: as it is spelled on disk
-  bool readable = false;  // its size and first bytes were read
+  const char* name = nullptr;  // as messages name it: as it is spelled on disk
+  bool readable = false;       // its size and first bytes were read
   unsigned long size = 0;
-  patch::Assessment assessment{patch::Verdict::NoDrivers, {}, false, 0};
+  patch::Assessment assessment{};  // of its first bytes, once read
   // A longer file there that starts with all of this one's bytes (123.SET
   // or another leftover), as messages name it; null when none does.
   const char* copyOf = nullptr;
@@ -64,7 +71,10 @@ Content contentOf(const Leftover& file);
 
 // What the folder of 123.SET holds of a run.
 struct Beside {
-  const char* set = nullptr;  // 123.SET as found; null without one
+  // 123.SET as found and read as a leftover is (a partial copy of a
+  // leftover, if so); null without one. One that was not read is never
+  // advised on.
+  const Leftover* set = nullptr;
   const Leftover* files = nullptr;
   int count = 0;
 };
@@ -74,9 +84,18 @@ struct Beside {
 // holds and what to do with it. Returns the name the refusal is about,
 // 123.SET's, or null, putting nothing, when nothing stops it. Without
 // 123.SET, only files count (a program looks for an older trelvan's lock
-// only beside 123.SET), and the words say what they hold of it. `program`
-// is the name that "run ... again" gives.
-const char* leftoverRefusal(Sink& reason, const Beside& beside, const char* program);
+// only beside 123.SET), and the words say what they hold of it. Where
+// 123.SET holds no whole file and a leftover does, 123.SET is said what it
+// holds and what to do with it first, and a whole leftover may take its
+// name. `runAgain` ends the words: "then run trelvan again", as the
+// program is called.
+const char* leftoverRefusal(Sink& reason, const Beside& beside, const char* runAgain);
+
+// The reason of a refusal to convert where `count` entries of a folder
+// (`files`, read as leftovers are) are each named 123.SET in another
+// letter case: what each holds, that those that can go are to be deleted,
+// and that only one of the rest is to be kept.
+void sameName(Sink& reason, const Leftover* files, int count, const char* runAgain);
 
 // Why a file that cannot be written is not changed: "so it cannot be
 // converted", or "... turned back" (`undo`).

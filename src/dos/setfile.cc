@@ -97,10 +97,12 @@ std::uint16_t readImage(dos::Handle handle, std::uint8_t* image) {
 // What is left beside 123.SET (`setSize` bytes long, 0 when it is not there), or
 // in the way of the new file, read through the image. 123SET.OLD may be a
 // partial copy of 123.SET; 123SET.NEW of 123.SET or, without it, of
-// 123SET.OLD.
+// 123SET.OLD; 123.SET of the first of them.
 DosFailure leftovers(bool setExists, std::uint32_t setSize, std::uint8_t* image) {
-  core::Leftover found[2];
-  char spelled[2][13];
+  // The leftovers, then 123.SET itself, which may hold less than they do:
+  // read as they are, and compared with the first of them.
+  core::Leftover found[3];
+  char spelled[3][13];
   const char* set = setExists ? core::kSetFileName : nullptr;
   const int count = readLeftover(core::kOldFileName, found[0], spelled[0], set, setSize, image);
   if (!setExists && count != 0) {
@@ -109,9 +111,15 @@ DosFailure leftovers(bool setExists, std::uint32_t setSize, std::uint8_t* image)
   }
   const int total =
       count + readLeftover(core::kNewFileName, found[count], spelled[count], set, setSize, image);
+  if (setExists && total != 0) {
+    readLeftover(core::kSetFileName, found[2], spelled[2], found[0].name, found[0].size, image);
+  }
   reasonSink.clear();
-  const core::Beside beside{setExists ? core::kSetFileName : nullptr, found, total};
-  if (core::leftoverRefusal(reasonSink, beside, "TRELVAN") == nullptr) return {};
+  const core::Beside beside{setExists ? &found[2] : nullptr, found, total};
+  // Words are put only where something stops the run, whether or not
+  // 123.SET could be found again to be read.
+  core::leftoverRefusal(reasonSink, beside, "then run TRELVAN again");
+  if (reasonSink.size() == 0) return {};
   return failWithReason(core::kSetFileName);
 }
 

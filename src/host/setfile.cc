@@ -20,6 +20,9 @@ namespace {
 using patch::kImageSize;
 using platform::FileKind;
 
+// How the leftovers' words end.
+constexpr char kRunAgain[] = "then run trelvan again";
+
 // Bytes of the tail copied at a time; memory stays flat whatever the size.
 constexpr std::size_t kChunk = 64 * 1024;
 
@@ -57,35 +60,39 @@ core::Entry entryAt(const std::string& path) {
   return info.kind == FileKind::Directory ? core::Entry::Directory : core::Entry::File;
 }
 
-// The core's view of what `files` found; it points into them.
+// The core's view of what `found` found; it points into it.
+core::Leftover inCoreTerms(const Found& found) {
+  core::Leftover l;
+  l.entry = found.entry;
+  l.name = found.shown.c_str();
+  l.readable = found.readable;
+  constexpr std::uint64_t kMost = static_cast<unsigned long>(-1);
+  l.size = static_cast<unsigned long>(found.size < kMost ? found.size : kMost);
+  l.assessment = found.assessment;
+  l.copyOf = found.copyOf.empty() ? nullptr : found.copyOf.c_str();
+  return l;
+}
+
 std::vector<core::Leftover> inCoreTerms(const std::vector<Found>& files) {
   std::vector<core::Leftover> out;
-  for (const Found& found : files) {
-    core::Leftover l;
-    l.entry = found.entry;
-    l.name = found.shown.c_str();
-    l.readable = found.readable;
-    constexpr std::uint64_t kMost = static_cast<unsigned long>(-1);
-    l.size = static_cast<unsigned long>(found.size < kMost ? found.size : kMost);
-    l.assessment = found.assessment;
-    l.copyOf = found.copyOf.empty() ? nullptr : found.copyOf.c_str();
-    out.push_back(l);
-  }
+  for (const Found& found : files) out.push_back(inCoreTerms(found));
   return out;
 }
 
-// The core's refusal beside `set` (as shown; empty without one); `words`,
-// when given, takes its reason. Returns the name it is about, or "".
-std::string refusalOf(const std::vector<Found>& files, const std::string& set, core::Sink& words) {
+// The core's refusal beside `set` (as found and read; shown empty without
+// one); `words`, when given, takes its reason. Returns the name it is
+// about, or "".
+std::string refusalOf(const std::vector<Found>& files, const Found& set, core::Sink& words) {
   const std::vector<core::Leftover> leftovers = inCoreTerms(files);
-  const core::Beside beside{set.empty() ? nullptr : set.c_str(), leftovers.data(),
+  const core::Leftover setFile = inCoreTerms(set);
+  const core::Beside beside{set.shown.empty() ? nullptr : &setFile, leftovers.data(),
                             static_cast<int>(leftovers.size())};
-  const char* about = core::leftoverRefusal(words, beside, "trelvan");
+  const char* about = core::leftoverRefusal(words, beside, kRunAgain);
   return about == nullptr ? std::string() : std::string(about);
 }
 
 // Leftover with the words the core gives, about the file they name.
-Failure leftover(const std::vector<Found>& files, const std::string& set) {
+Failure leftover(const std::vector<Found>& files, const Found& set) {
   // Only what they are about; describe() puts the words.
   core::Sink none(nullptr, 0);
   const std::string about = refusalOf(files, set, none);
@@ -133,11 +140,22 @@ bool startsWith(const std::string& longer, const std::string& shorter, std::uint
   return same;
 }
 
-// Reads each file of `files`, and tells which are partial copies of 123.SET
-// (`set`, as found, or null without one) or of a longer one of them.
-void readLeftovers(std::vector<Found>& files, const Found* set) {
+// Reads each file of `files`, and 123.SET (`set`, as found, or null
+// without one), and tells which are partial copies of 123.SET or of a
+// longer one of them, and whether 123.SET is one of a longer one of them.
+void readLeftovers(std::vector<Found>& files, Found* set) {
   for (Found& found : files) {
     if (found.entry == core::Entry::File) readLeftover(found);
+  }
+  if (set != nullptr) {
+    readLeftover(*set);
+    for (const Found& other : files) {
+      if (set->readable && set->size != 0 && other.readable && other.size > set->size &&
+          startsWith(other.path, set->path, set->size)) {
+        set->copyOf = other.shown;
+        break;
+      }
+    }
   }
   for (Found& found : files) {
     if (!found.readable || found.size == 0) continue;
@@ -237,6 +255,7 @@ SetFile& SetFile::operator=(SetFile&& other) noexcept {
   release();
   shown_ = std::move(other.shown_);
   beside_ = std::move(other.beside_);
+  set_ = std::move(other.set_);
   path_ = std::move(other.path_);
   home_ = std::move(other.home_);
   lockPath_ = std::move(other.lockPath_);
@@ -291,13 +310,22 @@ Failure findSetFile(const std::string& directory, SetFile& file) {
   });
   if (matches.empty()) {
     readLeftovers(file.beside_, nullptr);
-    if (Failure f = leftover(file.beside_, ""); !f.ok()) return f;
+    if (Failure f = leftover(file.beside_, Found{}); !f.ok()) return f;
   }
   if (matches.size() != 1) {
     Failure f = fail(matches.empty() ? Problem::Missing : Problem::Ambiguous, 0,
                      platform::joinPath(directory, core::kSetFileName));
     f.names = matches;
     if (platform::resolve(dir, f.where) != 0) f.where = dir;
+    // Each spelling is told from what it holds, as a leftover is.
+    for (const std::string& name : matches) {
+      Found found;
+      found.path = platform::joinPath(dir, name);
+      found.shown = platform::joinPath(directory, name);
+      found.entry = entryAt(found.path);
+      f.leftovers.push_back(found);
+    }
+    readLeftovers(f.leftovers, nullptr);
     return f;
   }
 
@@ -324,13 +352,10 @@ Failure findSetFile(const std::string& directory, SetFile& file) {
     lock.shown = isLink ? lock.path : file.shown_ + ".lock";
     file.beside_.push_back(lock);
   }
-  if (!file.beside_.empty()) {
-    Found set;
-    set.path = file.path_;
-    set.shown = file.shown_;
-    set.size = file.info_.size;
-    readLeftovers(file.beside_, &set);
-  }
+  file.set_.path = file.path_;
+  file.set_.shown = file.shown_;
+  file.set_.size = file.info_.size;
+  if (!file.beside_.empty()) readLeftovers(file.beside_, &file.set_);
   return {};
 }
 
@@ -388,7 +413,7 @@ Failure checkSetFile(const std::string& directory, Intent intent) {
 }
 
 Failure leftoversBeside(const SetFile& file) {
-  return leftover(file.beside_, file.shown_);
+  return leftover(file.beside_, file.set_);
 }
 
 Failure openSetFile(const std::string& directory, SetFile& file, Intent intent) {
@@ -416,7 +441,7 @@ Failure lockSetFile(SetFile& file) {
     set.shown = file.shown_;
     set.size = file.info_.size;
     readLeftovers(beside, &set);
-    return leftover(beside, file.shown_);
+    return leftover(beside, set);
   }
   file.locked_ = true;
   // Another conversion may have replaced the file since it was opened; what
@@ -507,10 +532,10 @@ std::string describeFinding(const Failure& f) {
     case Problem::Missing:
       return "no such file in " + f.where;
     case Problem::Ambiguous: {
-      std::string list;
-      for (const std::string& name : f.names) list += (list.empty() ? "" : ", ") + name;
-      return "more than one file in " + f.where + " has this name: " + list +
-             "; keep one of them and run trelvan again";
+      host::StringSink words;
+      const std::vector<core::Leftover> files = inCoreTerms(f.leftovers);
+      core::sameName(words, files.data(), static_cast<int>(files.size()), kRunAgain);
+      return words.take();
     }
     case Problem::DanglingLink:
       return "symbolic link to a file that does not exist";

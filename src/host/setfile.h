@@ -85,10 +85,10 @@ struct Failure {
   std::uint32_t id = 0;
   std::uint64_t needed = 0;  // with NoRoom, in bytes
   std::uint64_t available = 0;
-  // With Leftover: what is beside 123.SET, and 123.SET as shown (empty
-  // without one).
+  // With Leftover: what is beside 123.SET, and 123.SET as found and read
+  // (shown empty without one); with Ambiguous, each entry of the name.
   std::vector<Found> leftovers;
-  std::string set;
+  Found set;
   bool undo = false;    // with ReadOnly and NotOwner: the change was a turning back
   bool placed = false;  // with ChangedMeanwhile: after the rename
 
@@ -134,6 +134,7 @@ class SetFile {
 
   std::string shown_;
   std::vector<Found> beside_;  // what a run left beside 123.SET
+  Found set_;                  // 123.SET itself, read where anything is beside it
   std::string path_;           // the file that holds the bytes (links followed)
   std::string home_;           // the directory that holds `path_`
   std::string lockPath_;
