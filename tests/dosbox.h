@@ -107,7 +107,8 @@ struct TypedResult {
   DosResult result;
   std::string shot;
 };
-std::vector<TypedResult> runWithKeyboard(const std::vector<TypedCase>& cases);
+std::vector<TypedResult> runWithKeyboard(const std::vector<TypedCase>& cases,
+                                         const DosMachine& machine = {});
 
 }  // namespace testing_dosbox
 
