@@ -445,9 +445,9 @@ namespace {
 using Word = std::uint16_t;
 
 // A line number of the CRT controller: the low 8 bits in `low`, bits 8
-// and 9 in bit 0 of `bit8` and of `bit9` (the 16-bit arithmetic keeps
-// TRELVAN.EXE small).
-[[gnu::noinline]] Word lineNumber(Word low, Word bit8, Word bit9) {
+// and 9 in bit 0 of `bit8` and of `bit9`. In 16 bits, and written out
+// where it is used, it keeps TRELVAN.EXE smallest.
+[[gnu::always_inline]] inline Word lineNumber(Word low, Word bit8, Word bit9) {
   return static_cast<Word>(low | (bit8 & 1u) << 8 | (bit9 & 1u) << 9);
 }
 
@@ -461,17 +461,18 @@ Drawn drawnBy(const std::uint8_t* crtc) {
   const Word pitch = static_cast<Word>(crtc[0x13] * 2u);
   // The vertical display end, with its bits 8 and 9 from the overflow.
   const Word lines = static_cast<Word>(lineNumber(crtc[0x12], overflow >> 1, overflow >> 6) + 1);
-  Word rows = static_cast<Word>(lines / height);
-  // The vertical blanking ends on the first line after its start whose low
-  // 7 bits are the end register's. Where that comes after the frame's last
-  // line, it runs on over the top of the next frame, and the picture starts
-  // the whole rows it covers down (DOSBox 0.74 blanks so even where the
-  // blanking starts after the last line).
+  const Word rows = static_cast<Word>(lines / height);
+  // The vertical blanking runs from its start on to where a line's low 7
+  // bits are the end register's. Where that is after the frame's last line
+  // (the vertical total), it runs on over lines 0 to `end` of the next
+  // frame, and the picture starts the whole rows these cover down. DOSBox
+  // 0.74 draws it so even where the blanking starts after the last line.
   const Word total = lineNumber(crtc[6], overflow, overflow >> 5);
   const Word blank = lineNumber(crtc[0x15], overflow >> 3, scan >> 5);
   const Word end = crtc[0x16];
   Word hidden = 0;
-  if (blank + 1 + ((end - blank - 2) & 0x7Fu) > total) {
+  // Its last line, blank + 1 + ((end - blank - 2) & 7Fh), after the total.
+  if (blank + ((end - blank - 2) & 0x7Fu) >= total) {
     hidden = static_cast<Word>(((end + 1) & 0x7Fu) / height);
     if (hidden > rows) hidden = rows;
   }
