@@ -527,9 +527,7 @@ void misdrawn(Sink& out, const ModeSeen& m) {
   }
   if (d.down != 0) {
     out.put(joint);
-    say(out, "starts # row", values + 4);
-    if (d.down != 1) out.put('s');
-    out.put(" down");
+    say(out, d.down == 1 ? "starts 1 row down" : "starts # rows down", values + 4);
   }
   out.put('\n');
 }
