@@ -317,11 +317,12 @@ TEST(DosScreen, TsengModesShowWhatTheDisplayTestSays) {
       const auto first = std::find(column.begin(), column.end(), "#AA0000");
       ASSERT_NE(first, column.end()) << "no last row in red";
       const auto top = static_cast<std::size_t>(first - column.begin());
-      const std::size_t height =
-          column.rend() - std::find(column.rbegin(), column.rend(), "#AA0000") - top;
+      const auto end = static_cast<std::size_t>(
+          column.rend() - std::find(column.rbegin(), column.rend(), "#AA0000"));
+      const std::size_t height = end - top;
       ASSERT_GE(height, 8u);
       EXPECT_EQ(top % height, 0u) << top;
-      EXPECT_EQ(s.rows - 1 - top / height, s.down) << top;
+      EXPECT_EQ(s.rows - 1u - top / height, s.down) << top;
       EXPECT_EQ((column.size() + height - 1) / height, s.shown) << column.size();
     }
   }
