@@ -99,10 +99,10 @@ struct TypedCase {
 // True when DOSBox can be shown in a virtual display and typed into.
 bool canType();
 
-// Runs the cases one after the other in one DOSBox, in a window on a
-// virtual X display, typing each case's keys once TRELVAN has started.
-// Takes a screenshot of the window at each case's last key, `shot` in the
-// results, a PNG file's bytes.
+// Runs the cases one after the other in one DOSBox of that machine type, in
+// a window on a virtual X display, typing each case's keys once TRELVAN has
+// started. Takes a screenshot of the window at each case's last key, `shot`
+// in the results, a PNG file's bytes.
 struct TypedResult {
   DosResult result;
   std::string shot;
