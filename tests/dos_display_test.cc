@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <string>
 #include <vector>
@@ -12,6 +15,8 @@
 #include "dosbox.h"
 #include "engine/patch.h"
 #include "freedos.h"
+#include "run.h"
+#include "samples/images.h"
 
 namespace {
 
@@ -102,9 +107,11 @@ constexpr char kMisdraws[] = "The 132-column modes it misdraws, not to use:";
 //                        24h   132 x 25   132 x 28 (448 lines/16)  rows 4-28 (*)
 //   hercules, cga, tandy, pcjr, ega: no mode above 13h, and no VGA.
 //
-// (*) DOSBox 0.74 also blanks the first 56 scan lines there: the vertical
-// blanking, which starts past the last line, is taken to run on into the
-// next frame. /T counts from the display end alone.
+// (*) The vertical blanking starts at line 1C8h, past the frame's last
+// (1BFh), and ends where a line's low 7 bits are 37h: DOSBox 0.74 takes it
+// to run on over lines 0 to 55 of the next frame, and starts the picture
+// the 3 whole rows of 16 lines down that these cover (rows 1-3 hidden, row
+// 4 shown whole). /T reads it so.
 // Every 132-column mode has a start address of 0, no preset row scan and
 // the sequencer's clocking mode 01h (8-dot characters, full clock).
 struct Machine {
@@ -116,10 +123,8 @@ struct Machine {
 };
 
 const std::vector<std::string> kTsengMisdrawn = {
-    "  mode 18h: 132 columns by 88 rows from row 1; the BIOS says 86 rows",
-    "  mode 1Ah: 132 columns by 28 rows from row 1; the BIOS says 25 rows",
-    "  mode 22h: 132 columns by 88 rows from row 1; the BIOS says 86 rows",
-    "  mode 24h: 132 columns by 28 rows from row 1; the BIOS says 25 rows"};
+    "  mode 18h: 88 rows where the BIOS says 86", "  mode 1Ah: starts 3 rows down",
+    "  mode 22h: 88 rows where the BIOS says 86", "  mode 24h: starts 3 rows down"};
 
 const Machine kMachines[] = {
     {"svga_s3",
@@ -227,6 +232,98 @@ TEST(DosDisplay, TellsWhatEachMachineShows) {
       EXPECT_EQ(out.find(kMisdraws) != std::string::npos, !m.misdraws.empty()) << out;
       EXPECT_EQ(lines.empty() ? "" : lines.back(), *m.choose != '\0' ? m.choose : m.shows.back());
       EXPECT_EQ(out.starts_with("No VGA answers: "), !hasVga(m.name)) << out;
+    }
+  }
+}
+
+// What the screen shows of each 132-column mode of DOSBox 0.74's Tseng
+// BIOSes, as the table above has it and /T says (kTsengMisdrawn).
+struct Seen {
+  std::uint8_t mode;
+  std::uint8_t rows;  // the BIOS's
+  unsigned shown;     // the rows in the picture, the last cut short or not
+  unsigned down;      // the rows hidden above it
+};
+constexpr Seen kTsengScreens[] = {{0x18, 86, 88, 0}, {0x19, 25, 25, 0}, {0x1A, 25, 25, 3},
+                                  {0x22, 86, 88, 0}, {0x23, 25, 25, 0}, {0x24, 25, 25, 3}};
+
+// The colour of each pixel down the column of pixels `x` of a screenshot
+// (a PNG file's bytes), as ImageMagick names them: "#RRGGBB".
+std::vector<std::string> pixelColumn(const std::string& png, int x) {
+  testing_run::TempDir dir;
+  testing_run::writeFile(dir / "shot.png", png);
+  const std::string command = "convert '" + dir / "shot.png" + "' -crop 1x100000+" +
+                              std::to_string(x) + "+0 -depth 8 txt:- 2>&1";
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r"); pipe != nullptr) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+  }
+  // A line for each pixel: "0,336: (170,0,0)  #AA0000  srgb(170,0,0)".
+  std::vector<std::string> column;
+  for (const std::string& line : linesOf(text)) {
+    const std::size_t at = line.find("  #");
+    if (!line.starts_with("#") && at != std::string::npos) column.push_back(line.substr(at + 2, 7));
+  }
+  return column;
+}
+
+// SHOWMODE fills each row the BIOS says the mode has, the last in red, as
+// LOTUS 123 would; where the picture puts that row, and how tall it is,
+// tell how many rows are hidden above and how many the picture holds.
+TEST(DosScreen, TsengModesShowWhatTheDisplayTestSays) {
+  SKIP_WITHOUT_DOS();
+  if (!testing_dosbox::canType()) GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
+  if (access((testing_dosbox::dosBuild() + "/SHOWMODE.EXE").c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "SHOWMODE.EXE is not built (cmake --build build-dos --target showmode_dos)";
+  }
+  std::vector<testing_dosbox::TypedCase> runs;
+  for (const Seen& s : kTsengScreens) {
+    std::string file = samples::sampleFile();
+    patch::applyPatchSet(
+        patch::Image(reinterpret_cast<std::uint8_t*>(file.data()), patch::kImageSize),
+        patch::Target{s.mode, s.rows});
+    testing_dosbox::TypedCase c;
+    char name[8];
+    std::snprintf(name, sizeof name, "M%02X", s.mode);
+    c.name = name;
+    c.files = {{"123.SET", file}};
+    c.keys = {"Return"};
+    c.program = "SHOWMODE.EXE";
+    runs.push_back(c);
+  }
+  const std::string machines[] = {"svga_et4000", "svga_et3000"};
+  std::vector<std::future<std::vector<testing_dosbox::TypedResult>>> sessions;
+  for (const std::string& machine : machines) {
+    sessions.push_back(std::async(std::launch::async, [&runs, machine] {
+      return testing_dosbox::runWithKeyboard(runs, {machine});
+    }));
+  }
+  for (std::size_t k = 0; k < sessions.size(); ++k) {
+    const auto results = sessions[k].get();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const Seen& s = kTsengScreens[i];
+      SCOPED_TRACE(machines[k] + " mode " + runs[i].name);
+      EXPECT_EQ(results[i].result.status, "0");
+      if (const char* dir = std::getenv("TRELVAN_SCREENSHOTS"); dir != nullptr) {
+        testing_run::writeFile(
+            std::string(dir) + "/dos-" + machines[k] + "-" + runs[i].name + ".png",
+            results[i].shot);
+      }
+      // The fourth column, red in the last row alone: its first and last
+      // lines have no part of the digit in them.
+      const std::vector<std::string> column = pixelColumn(results[i].shot, 3 * 8);
+      const auto first = std::find(column.begin(), column.end(), "#AA0000");
+      ASSERT_NE(first, column.end()) << "no last row in red";
+      const auto top = static_cast<std::size_t>(first - column.begin());
+      const auto end = static_cast<std::size_t>(
+          column.rend() - std::find(column.rbegin(), column.rend(), "#AA0000"));
+      const std::size_t height = end - top;
+      ASSERT_GE(height, 8u);
+      EXPECT_EQ(top % height, 0u) << top;
+      EXPECT_EQ(s.rows - 1u - top / height, s.down) << top;
+      EXPECT_EQ((column.size() + height - 1) / height, s.shown) << column.size();
     }
   }
 }

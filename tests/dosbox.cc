@@ -318,7 +318,8 @@ bool canType() {
              "command -v import >/dev/null") == 0;
 }
 
-std::vector<TypedResult> runWithKeyboard(const std::vector<TypedCase>& cases) {
+std::vector<TypedResult> runWithKeyboard(const std::vector<TypedCase>& cases,
+                                         const DosMachine& machine) {
   TempDir root;
   const std::string c = root / "c";
   shell("mkdir -p '" + c + "/R' && cp '" + dosBuild() + "/TRELVAN.EXE' '" + dosBuild() +
@@ -338,7 +339,7 @@ std::vector<TypedResult> runWithKeyboard(const std::vector<TypedCase>& cases) {
   writeFile(c + "/RUN.BAT", dosLines(batch));
   // The configuration has SDL read the keyboard's scan codes and DOS keep
   // the US layout, so that xdotool's keys arrive as a person's do.
-  writeFile(root / "dosbox.conf", configuration({}));
+  writeFile(root / "dosbox.conf", configuration({"machine=" + machine.machine}));
 
   Display display(root);
   const std::string pid =

@@ -113,15 +113,16 @@ struct TypedCase {
 // True when DOSBox can be shown in a virtual display and typed into.
 bool canType();
 
-// Runs the cases one after the other in one DOSBox, in a window on a
-// virtual X display, typing each case's keys once TRELVAN has started.
-// Takes a screenshot of the window at each case's last key, `shot` in the
-// results, a PNG file's bytes.
+// Runs the cases one after the other in one DOSBox of that machine type, in
+// a window on a virtual X display, typing each case's keys once TRELVAN has
+// started. Takes a screenshot of the window at each case's last key, `shot`
+// in the results, a PNG file's bytes.
 struct TypedResult {
   DosResult result;
   std::string shot;
 };
-std::vector<TypedResult> runWithKeyboard(const std::vector<TypedCase>& cases);
+std::vector<TypedResult> runWithKeyboard(const std::vector<TypedCase>& cases,
+                                         const DosMachine& machine = {});
 
 }  // namespace testing_dosbox
 

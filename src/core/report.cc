@@ -440,22 +440,50 @@ void turnedBack(Sink& out, const char* shown, const patch::UndoChoice& choice) {
   line.put('\n');
 }
 
+namespace {
+
+using Word = std::uint16_t;
+
+// A line number of the CRT controller: the low 8 bits in `low`, bits 8
+// and 9 in bit 0 of `bit8` and of `bit9`. In 16 bits, and written out
+// where it is used, it keeps TRELVAN.EXE smallest.
+[[gnu::always_inline]] inline Word lineNumber(Word low, Word bit8, Word bit9) {
+  return static_cast<Word>(low | (bit8 & 1u) << 8 | (bit9 & 1u) << 9);
+}
+
+}  // namespace
+
 Drawn drawnBy(const std::uint8_t* crtc) {
-  const unsigned overflow = crtc[7];
-  const unsigned scan = crtc[9];
+  const Word overflow = crtc[7];
+  const Word scan = crtc[9];
   // Scan lines to a character row, twice its height when double scanning.
-  const unsigned height = ((scan & 0x1Fu) + 1) << (scan >> 7);
-  const unsigned pitch = crtc[0x13] * 2u;
+  const Word height = static_cast<Word>(((scan & 0x1Fu) + 1) << (scan >> 7));
+  const Word pitch = static_cast<Word>(crtc[0x13] * 2u);
   // The vertical display end, with its bits 8 and 9 from the overflow.
-  const unsigned lines = (crtc[0x12] | (overflow & 0x02u) << 7 | (overflow & 0x40u) << 3) + 1;
+  const Word lines = static_cast<Word>(lineNumber(crtc[0x12], overflow >> 1, overflow >> 6) + 1);
+  const Word rows = static_cast<Word>(lines / height);
+  // The vertical blanking runs from its start on to where a line's low 7
+  // bits are the end register's. Where that is after the frame's last line
+  // (the vertical total), it runs on over lines 0 to `end` of the next
+  // frame, and the picture starts the whole rows these cover down. DOSBox
+  // 0.74 draws it so even where the blanking starts after the last line.
+  const Word total = lineNumber(crtc[6], overflow, overflow >> 5);
+  const Word blank = lineNumber(crtc[0x15], overflow >> 3, scan >> 5);
+  const Word end = crtc[0x16];
+  Word hidden = 0;
+  // Its last line, blank + 1 + ((end - blank - 2) & 7Fh), after the total.
+  if (blank + ((end - blank - 2) & 0x7Fu) >= total) {
+    hidden = static_cast<Word>(((end + 1) & 0x7Fu) / height);
+    if (hidden > rows) hidden = rows;
+  }
   // The preset row scan hides the top lines of the first row; the rows
   // before the start address are not shown (a part of one counts; the
   // offset is even, and 1 more than it keeps 0 from being divided by).
-  const unsigned start = crtc[0x0C] * 256u + crtc[0x0D];
-  const unsigned down = ((crtc[8] & 0x1Fu) != 0) + (start + pitch) / (pitch | 1);
-  const unsigned columns = crtc[1] + 1u;
-  return {static_cast<std::uint16_t>(columns == 132 ? pitch : columns),
-          static_cast<std::uint16_t>(lines / height), static_cast<std::uint16_t>(down)};
+  const Word start = static_cast<Word>(crtc[0x0C] << 8 | crtc[0x0D]);
+  const Word down = static_cast<Word>(hidden + ((crtc[8] & 0x1Fu) != 0) +
+                                      (static_cast<unsigned>(start) + pitch) / (pitch | 1u));
+  const Word columns = static_cast<Word>(crtc[1] + 1u);
+  return {columns == 132 ? pitch : columns, static_cast<Word>(rows - hidden), down};
 }
 
 namespace {
@@ -479,6 +507,29 @@ enum Kind : std::uint8_t { kAbsent, kOther, kRight, kMisdrawn };
   if (m->columns != 132 || !m->text) return kOther;
   const Drawn& d = m->drawn;
   return vga && (d.columns != 132 || d.rows != m->rows || d.down != 0) ? kMisdrawn : kRight;
+}
+
+// What the VGA draws of a mode otherwise than the BIOS says, in a line:
+// "mode 18h: 88 rows where the BIOS says 86", "mode 24h: starts 3 rows
+// down", both, and "136 by 25 where the BIOS says 132 by 25" where the
+// columns differ. With numbers of at most 5 digits, it fits kLineWidth.
+void misdrawn(Sink& out, const ModeSeen& m) {
+  const Drawn& d = m.drawn;
+  const bool wide = d.columns != 132;
+  const unsigned values[] = {m.mode, d.columns, d.rows, m.rows, d.down};
+  say(out, "  mode $h: ", values);
+  const char* joint = "";
+  if (wide || d.rows != m.rows) {
+    // The BIOS says 132 columns of every mode listed here.
+    say(out, wide ? "# by # where the BIOS says 132 by #" : "# rows where the BIOS says #",
+        values + 2 - wide);
+    joint = ", ";
+  }
+  if (d.down != 0) {
+    out.put(joint);
+    say(out, d.down == 1 ? "starts 1 row down" : "starts # rows down", values + 4);
+  }
+  out.put('\n');
 }
 
 }  // namespace
@@ -516,20 +567,17 @@ void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga) {
         out.put("The 132-column modes it misdraws, not to use:\n");
       }
       first = false;
-      const Drawn& d = m.drawn;
-      const unsigned values[] = {m.mode, d.columns, d.rows, d.down + 1u, m.rows};
       if (listed == kMisdrawn) {
-        // What the VGA draws, from which row (counted from 1).
-        say(out, "  mode $h: # columns by # rows from row #; the BIOS says # rows", values);
-      } else {
-        const unsigned said[] = {m.mode, m.rows};
-        say(out, "  mode $h, 132 columns by # rows: ", said);
-        // A format before a mode by number, and 25 rows before more.
-        const int rank = (switchFor(out, m) != 0 ? 0 : 2) + (m.rows == 25 ? 0 : 1);
-        if (rank < best) {
-          best = rank;
-          choice = &m;
-        }
+        misdrawn(out, m);
+        continue;
+      }
+      const unsigned said[] = {m.mode, m.rows};
+      say(out, "  mode $h, 132 columns by # rows: ", said);
+      // A format before a mode by number, and 25 rows before more.
+      const int rank = (switchFor(out, m) != 0 ? 0 : 2) + (m.rows == 25 ? 0 : 1);
+      if (rank < best) {
+        best = rank;
+        choice = &m;
       }
       out.put('\n');
     }

@@ -89,15 +89,16 @@ void undoRefusal(Sink& out, const patch::UndoChoice& choice, const char* program
 void turnedBack(Sink& out, const char* shown, const patch::UndoChoice& choice);
 
 // What a VGA's CRT controller draws of a text mode, from its registers 0
-// to 13h as they were read once the mode was set (drawnBy).
+// to 16h as they were read once the mode was set (drawnBy).
 struct Drawn {
   // Characters in a row: the horizontal display end's, or where that is
   // 132, how far apart the offset register puts the rows.
   std::uint16_t columns;
-  // Whole character rows in the vertical display end.
+  // Whole character rows in the vertical display end, less those that the
+  // vertical blanking covers at the top.
   std::uint16_t rows;
-  // The rows not shown above the first one that is, by the start address
-  // or the preset row scan; 0 when row 0 is at the top.
+  // The rows not shown above the first one that is, by the start address,
+  // the preset row scan or the blanking; 0 when row 0 is at the top.
   std::uint16_t down;
 };
 Drawn drawnBy(const std::uint8_t* crtc);

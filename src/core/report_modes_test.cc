@@ -13,16 +13,21 @@
 namespace {
 
 using host::rendered;
-using Crtc = std::array<std::uint8_t, 0x14>;
+using Crtc = std::array<std::uint8_t, 0x17>;
 
-// CR00 to CR13 as DOSBox 0.74's svga_s3 BIOS sets mode 55h, 132 x 25 in
-// 400 lines of 16.
-constexpr Crtc kMode55 = {0xBB, 0x83, 0x84, 0x9E, 0x89, 0x9D, 0xBF, 0x1F, 0x00, 0x4F,
-                          0x0D, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x42};
+// CR00 to CR16 as DOSBox 0.74's svga_s3 BIOS sets mode 55h, 132 x 25 in
+// 400 lines of 16 (the cursor's place, CR0E and CR0F, as 0).
+constexpr Crtc kMode55 = {0xBB, 0x83, 0x84, 0x9E, 0x89, 0x9D, 0xBF, 0x1F, 0x00, 0x4F, 0x0D, 0x0E,
+                          0x00, 0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x42, 0x1F, 0x96, 0xB9};
+// svga_et4000's 22h: 704 lines (bits 8 and 9 from the overflow) of 8.
+constexpr std::initializer_list<std::pair<std::size_t, std::uint8_t>> kMode22 = {
+    {6, 0x1E}, {7, 0xF1}, {9, 0x67}, {0x10, 0xCC}, {0x12, 0xBF}, {0x15, 0xC8}, {0x16, 0x16}};
 
-Crtc with(std::initializer_list<std::pair<std::size_t, std::uint8_t>> changes) {
+Crtc with(std::initializer_list<std::pair<std::size_t, std::uint8_t>> changes,
+          std::initializer_list<std::pair<std::size_t, std::uint8_t>> more = {}) {
   Crtc crtc = kMode55;
   for (const auto& [index, value] : changes) crtc[index] = value;
+  for (const auto& [index, value] : more) crtc[index] = value;
   return crtc;
 }
 
@@ -34,8 +39,7 @@ TEST(ReportModes, DrawnFromTheCrtController) {
   };
   const Case cases[] = {
       {"132 x 25 from row 0", kMode55, {132, 25, 0}},
-      // svga_et4000's 22h: 704 lines (bits 8 and 9 from the overflow) of 8.
-      {"bit 9 of the display end", with({{7, 0xF1}, {9, 0x67}, {0x12, 0xBF}}), {132, 88, 0}},
+      {"bit 9 of the display end", with(kMode22), {132, 88, 0}},
       {"bit 8 of the display end", with({{0x12, 0xBF}}), {132, 28, 0}},
       // 80 x 25 in 200 lines: 8-line characters, each line scanned twice.
       {"double scanning", with({{1, 0x4F}, {9, 0xC7}, {0x13, 0x28}}), {80, 25, 0}},
@@ -44,6 +48,19 @@ TEST(ReportModes, DrawnFromTheCrtController) {
       {"start address within the first row", with({{0x0D, 0x01}}), {132, 25, 1}},
       {"preset row scan", with({{8, 0x05}}), {132, 25, 1}},
       {"no offset at all", with({{0x13, 0x00}, {0x0D, 0x10}}), {0, 25, 16}},
+      // The vertical blanking, run on past the frame's last line over the
+      // top of the next: svga_et4000's 24h, 448 lines in a frame of 448,
+      // blanked from line 457 (bit 8 from the overflow) to 56 of the next.
+      {"blanking over the top 56 lines",
+       with({{0x10, 0xCC}, {0x12, 0xBF}, {0x15, 0xC8}, {0x16, 0xB7}}),
+       {132, 25, 3}},
+      {"blanking over the top line alone", with({{0x16, 0x00}}), {132, 25, 0}},
+      {"blanking that ends on the frame's last line", with({{0x16, 0x40}}), {132, 25, 0}},
+      {"blanking that ends a line later", with({{0x16, 0x41}}), {132, 21, 4}},
+      {"bit 9 of the blanking's start", with(kMode22, {{0x15, 0xF0}, {0x16, 0x30}}), {132, 82, 6}},
+      {"blanking over more than the display",
+       with({{7, 0x1D}, {0x12, 0x5F}, {0x16, 0x7E}}),
+       {132, 0, 6}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -78,14 +95,16 @@ TEST(ReportModes, ListsWhatShowsApartFromWhatIsMisdrawn) {
   // As svga_et4000 draws them.
   const auto seen = modes({shown(0x18, 86, {132, 88, 0}),
                            shown(0x19, 25, {132, 25, 0}),
-                           shown(0x1A, 25, {132, 28, 0}),
+                           shown(0x1A, 25, {132, 25, 3}),
                            shown(0x22, 86, {132, 88, 0}),
                            shown(0x23, 25, {132, 25, 0}),
-                           shown(0x24, 25, {132, 28, 0}),
+                           shown(0x24, 25, {132, 25, 3}),
                            {0x03 + 0x50, true, 80, 25, true, {80, 25, 0}},
                            {0x5A, true, 132, 30, false, {132, 30, 0}},
                            shown(0x60, 25, {136, 30, 3}),
-                           shown(0x61, 43, {132, 43, 1})});
+                           shown(0x61, 43, {132, 43, 1}),
+                           shown(0x62, 25, {136, 25, 0}),
+                           shown(0x63, 43, {132, 40, 2})});
   EXPECT_EQ(report(seen, true),
             "What this display shows of each format's mode:\n"
             "  1. VGA/EGA 132 columns * 25 rows (mode 23 hex): yes, 132 columns by 25 rows\n"
@@ -100,13 +119,25 @@ TEST(ReportModes, ListsWhatShowsApartFromWhatIsMisdrawn) {
             "  mode 19h, 132 columns by 25 rows: TRELVAN /M:19 /R:25\n"
             "  mode 23h, 132 columns by 25 rows: TRELVAN /F:1\n"
             "The 132-column modes it misdraws, not to use:\n"
-            "  mode 18h: 132 columns by 88 rows from row 1; the BIOS says 86 rows\n"
-            "  mode 1Ah: 132 columns by 28 rows from row 1; the BIOS says 25 rows\n"
-            "  mode 22h: 132 columns by 88 rows from row 1; the BIOS says 86 rows\n"
-            "  mode 24h: 132 columns by 28 rows from row 1; the BIOS says 25 rows\n"
-            "  mode 60h: 136 columns by 30 rows from row 4; the BIOS says 25 rows\n"
-            "  mode 61h: 132 columns by 43 rows from row 2; the BIOS says 43 rows\n"
+            "  mode 18h: 88 rows where the BIOS says 86\n"
+            "  mode 1Ah: starts 3 rows down\n"
+            "  mode 22h: 88 rows where the BIOS says 86\n"
+            "  mode 24h: starts 3 rows down\n"
+            "  mode 60h: 136 by 30 where the BIOS says 132 by 25, starts 3 rows down\n"
+            "  mode 61h: starts 1 row down\n"
+            "  mode 62h: 136 by 25 where the BIOS says 132 by 25\n"
+            "  mode 63h: 40 rows where the BIOS says 43, starts 2 rows down\n"
             "Choose TRELVAN /F:1, or another line's switches.\n");
+}
+
+TEST(ReportModes, TheWidestMisdrawnLineFitsTheScreen) {
+  // The most digits each figure can have.
+  const std::string text = report(modes({shown(0x7F, 256, {510, 1024, 65535})}), true);
+  const std::size_t at = text.find("  mode 7Fh: ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string line = text.substr(at, text.find('\n', at) - at);
+  EXPECT_EQ(line, "  mode 7Fh: 510 by 1024 where the BIOS says 132 by 256, starts 65535 rows down");
+  EXPECT_LE(line.size(), core::kLineWidth);
 }
 
 TEST(ReportModes, FormatsLinesSayWhatTheBiosSetAndTheChoiceFollowsTheRanks) {

@@ -31,7 +31,7 @@ void testDisplay(core::Sink& out) {
     if (!vga) continue;
     // Text (bit 0 clear) in the 32 KB at B800h (memory map 11b).
     m.text = (dos::vgaRegister(0x3CE, 6) & 0x0D) == 0x0C;
-    std::uint8_t crtc[0x14];
+    std::uint8_t crtc[0x17];
     const std::uint16_t port = dos::crtController();
     for (std::uint8_t r = 0; r < sizeof crtc; ++r) crtc[r] = dos::vgaRegister(port, r);
     m.drawn = core::drawnBy(crtc);
