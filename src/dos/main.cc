@@ -61,7 +61,8 @@ constexpr auto kHelp = core::constantText([](auto& out) {
       ")\n"
       "TRELVAN /U         turns a converted 123.SET back to 80 columns by 25 rows\n"
       "TRELVAN /C         tells what 123.SET holds\n"
-      "TRELVAN /N         with /F, /M or /U: shows what would change; writes nothing\n"
+      "TRELVAN /N         with the dialogue, /F, /M or /U: shows what would change;\n"
+      "                   writes nothing\n"
       "TRELVAN /T         finds the 132-column text modes this display shows\n");
   core::adviceLines(out, core::Audience::Dos, "");
   out.put(
