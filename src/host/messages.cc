@@ -18,7 +18,8 @@ bool afterEcho = false;
 }  // namespace
 
 void complain(const std::string& subject, const std::string& reason) {
-  // Whether that line end can be written or not, the message is said.
+  // An echoed key's line is ended first; the message is said whether or not
+  // that could be written.
   endEchoedLine();
   const std::string message = rendered([&](core::Sink& out) {
     core::messageStart(out, kProgramName, subject.c_str());
