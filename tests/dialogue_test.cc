@@ -246,6 +246,49 @@ ALIKE_TEST(Dialogue, Outcomes) {
   });
 }
 
+// A message after the echoed key starts on a line of its own: the key's
+// line is ended on standard output, where the echo went, so it holds
+// whether standard error shares its pipe (as `2>&1 | cat` makes) or not.
+ALIKE_TEST(Dialogue, AMessageAfterTheEchoedKeyStartsALine) {
+  struct Case {
+    const char* name;
+    std::string file;
+    char key;
+    int status;
+    std::string message;  // how it starts
+  };
+  std::string placesMissing = sampleFile();
+  placesMissing[samples::placeOf(7)] = 'z';
+  const Case cases[] = {
+      {"nothing to convert", "", '1', 3, "trelvan: 123.SET: empty: it holds no drivers to convert"},
+      {"a warning, then the success text", placesMissing, '2', 0, "trelvan: 123.SET: warning: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string upToKey = kChecklist + "\r" + kMenu + c.key;
+    const std::string keyLine = upToKey + testing_run::shownLines("\r\n");
+    const std::string success = c.status == 0 ? kSuccess : "";
+    for (const bool together : {true, false}) {
+      SCOPED_TRACE(together ? "one pipe" : "two pipes");
+      TempDir dir;
+      writeFile(dir / "123.SET", c.file);
+      testing_run::Run how;
+      how.dir = dir.path();
+      how.input = std::string("\r") + c.key;
+      if (together) how.output = testing_run::Run::Output::WithErrors;
+      const auto r = testing_run::run(how);
+      EXPECT_EQ(r.status, c.status);
+      if (together) {
+        EXPECT_EQ(r.out.rfind(keyLine + testing_run::shownLines(c.message), 0), 0u) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.size() - success.size()), success);
+      } else {
+        EXPECT_TRUE(r.out == keyLine + success) << r.out;
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+      }
+    }
+  }
+}
+
 TEST(DialoguePosix, FileKindsThatAreRefused) {
   expectOutcomes({
       {"fifo", [](const TempDir& d) { mkfifo((d / "123.SET").c_str(), 0644); }, 1,

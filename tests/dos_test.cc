@@ -573,6 +573,8 @@ TEST(DosKeyboard, APersonsKeys) {
   for (const Case& c : cases) {
     runs.push_back({caseName(runs.size()), {{"123.SET", sampleFile()}}, c.keys, ""});
   }
+  // A message after the echoed key: the key's line is ended first.
+  runs.push_back({"EMPTY", {{"123.SET", ""}}, {"Return", "1"}, ""});
   // As a person sees it, on the screen.
   runs.push_back({"SCREEN", {{"123.SET", sampleFile()}}, {"Return", "alt+m", "4"}, "", true});
   const auto results = testing_dosbox::runWithKeyboard(runs);
@@ -581,6 +583,10 @@ TEST(DosKeyboard, APersonsKeys) {
   if (const char* dir = std::getenv("TRELVAN_SCREENSHOTS"); dir != nullptr) {
     writeFile(std::string(dir) + "/dos-screen.png", results.back().shot);
   }
+  const DosResult& empty = results[cases.size()].result;
+  EXPECT_EQ(empty.status, "3");
+  EXPECT_EQ(empty.out, kChecklist + "\r" + kMenu + "1\r\n");
+  EXPECT_EQ(empty.err.rfind("TRELVAN: 123.SET: empty: it holds no drivers", 0), 0u) << empty.err;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(runs[i].name);
     const DosResult& r = results[i].result;

@@ -374,20 +374,28 @@ ALIKE_TEST(Options, FormatsBeyondTheMenuAndModesByNumber) {
   }
 }
 
-ALIKE_TEST(Options, AReadOnlyFileIsRefusedOnWindows) {
-  // Root may change a read-only file on Linux; the POSIX case drops root in
-  // the dialogue's tests.
-  if (!testing_run::againstWindows()) GTEST_SKIP() << "the Windows program's read-only attribute";
-  TempDir dir;
-  writeFile(dir / "123.SET", sampleFile());
-  ASSERT_EQ(chmod((dir / "123.SET").c_str(), 0444), 0);
-  const auto r = trelvan(dir.path(), {"-f", "2"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("123.SET: read-only, so it cannot be converted"), std::string::npos)
-      << r.err;
-  EXPECT_NE(r.err.find("attrib -r"), std::string::npos) << r.err;
-  EXPECT_TRUE(readFile(dir / "123.SET") == sampleFile());
-  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+// A file without write permission (the read-only attribute on Windows) is
+// refused as the user runs trelvan, root too, who could write it anyway.
+ALIKE_TEST(Options, AReadOnlyFileIsRefused) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-f", "2"}, std::vector<std::string>{"--undo"}}) {
+    SCOPED_TRACE(args[0]);
+    TempDir dir;
+    const std::string before = args[0] == "--undo" ? convertedFile(sampleFile(), 2) : sampleFile();
+    writeFile(dir / "123.SET", before);
+    ASSERT_EQ(chmod((dir / "123.SET").c_str(), 0444), 0);
+    const auto r = trelvan(dir.path(), args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(args[0] == "--undo" ? "123.SET: read-only, so it cannot be turned back"
+                                             : "123.SET: read-only, so it cannot be converted"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(testing_run::againstWindows() ? "attrib -r" : "chmod u+w '123.SET'"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(readFile(dir / "123.SET") == before);
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"123.SET"});
+  }
 }
 
 // What Windows's attrib says of a file: its attribute letters.

@@ -151,7 +151,7 @@ std::vector<std::string> commandFor(const Run& how) {
   } else {
     dup2(out[1], STDOUT_FILENO);
   }
-  dup2(err[1], STDERR_FILENO);
+  dup2(how.output == Run::Output::WithErrors ? out[1] : err[1], STDERR_FILENO);
   for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
   // What a shell hands on, unless the case asks otherwise; the tests ignore
   // SIGPIPE themselves.

@@ -55,7 +55,10 @@ struct Run {
   bool asNobody = false;             // drop root's privileges first
   std::vector<std::string> wrapper;  // a command that runs trelvan (strace …)
   std::vector<std::string> command;  // run this instead of trelvan and `args`
-  enum class Output { Captured, Closed, BrokenPipe } output = Output::Captured;
+  // Standard output captured (in `out`, and standard error in `err`),
+  // closed, a pipe nobody reads, or one pipe for both, as `2>&1 | cat` makes
+  // (both in `out`).
+  enum class Output { Captured, Closed, BrokenPipe, WithErrors } output = Output::Captured;
 };
 
 Result run(const Run& how);

@@ -49,4 +49,9 @@ void whyNoFormat(Sink& out, const Dialogue& dialogue, const char* readError) {
   out.put(" was not opened");
 }
 
+void endEchoedLine(Sink& out, bool& afterKey) {
+  if (afterKey) out.put("\r\n");
+  afterKey = false;
+}
+
 }  // namespace core

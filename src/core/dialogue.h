@@ -94,6 +94,15 @@ void feed(Dialogue& dialogue, Input input, unsigned char code = 0);
 // given, is why the input could not be read.
 void whyNoFormat(Sink& out, const Dialogue& dialogue, const char* readError = nullptr);
 
+// The echo of a key leaves the cursor just after it. A program keeps that
+// in `afterKey`: set when it echoes a key, cleared when it shows a prompt.
+// Before it shows anything else, a message on standard error or a report,
+// it ends the key's line on standard output, `out`, where the echo went:
+// then what follows starts on a line of its own, whether standard error
+// shares the screen or a pipe with standard output or goes elsewhere.
+// Clears `afterKey`; at the start of a line it puts nothing.
+void endEchoedLine(Sink& out, bool& afterKey);
+
 }  // namespace core
 
 #endif  // TRELVAN_CORE_DIALOGUE_H_

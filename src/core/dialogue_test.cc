@@ -93,4 +93,16 @@ TEST(DialogueMachine, WhyNoFormat) {
   EXPECT_EQ(why(stopped), "stopped by Ctrl-C; 123.SET was not opened");
 }
 
+// After an echoed key its line is ended once, so that the message or report
+// that follows starts a line of its own; at the start of a line, nothing.
+TEST(DialogueMachine, TheEchoedKeysLineIsEndedOnce) {
+  bool afterKey = true;
+  auto end = [&] {
+    return testing_sink::rendered([&](core::Sink& out) { core::endEchoedLine(out, afterKey); });
+  };
+  EXPECT_EQ(end(), "\r\n");
+  EXPECT_FALSE(afterKey);
+  EXPECT_EQ(end(), "");
+}
+
 }  // namespace

@@ -282,9 +282,9 @@ void formatShows(Sink& out, int format) {
   if (!any) out.put("no display we know of (TRELVAN /T, run on one, tells)");
 }
 
-void nextStep(Sink& out, int format) {
+void nextStep(Sink& out, patch::Target target) {
   for (const Advice& advice : kAdvice) {
-    if (format != 0 && (advice.formats() >> (format - 1) & 1u) != 0) {
+    if (advice.shows(target)) {
       out.put(advice.step);
       return;
     }

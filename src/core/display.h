@@ -160,15 +160,19 @@ struct Advice {
   const char* step;   // what to do once 123.SET is converted for it
   const DisplayRow* rests[3];
 
+  // Every one of `rests` shows `target` right.
+  constexpr bool shows(patch::Target target) const {
+    for (const DisplayRow* row : rests) {
+      if (row != nullptr && !row->shows(target)) return false;
+    }
+    return true;
+  }
+
   // The formats advised, bit f - 1 for format f.
   constexpr unsigned formats() const {
     unsigned bits = 0;
     for (int f = 1; f <= patch::kFormatCount; ++f) {
-      bool all = true;
-      for (const DisplayRow* row : rests) {
-        if (row != nullptr && !row->shows(patch::targetOf(f))) all = false;
-      }
-      if (all) bits |= 1u << (f - 1);
+      if (shows(patch::targetOf(f))) bits |= 1u << (f - 1);
     }
     return bits;
   }
@@ -326,10 +330,10 @@ void displayTable(Sink& out, Audience audience);
 // names it, or else each machine type that shows it; then the adapters; or
 // that no display we know of does.
 void formatShows(Sink& out, int format);
-// What to do in the emulator once 123.SET is converted for `format` (0 for
-// a mode by number): the step of the advice that names it, or to find out
-// with TRELVAN /T.
-void nextStep(Sink& out, int format);
+// What to do in the emulator once 123.SET is converted for `target`, a
+// format's or a mode by number: the step of the advice whose displays all
+// show it, or to find out with TRELVAN /T.
+void nextStep(Sink& out, patch::Target target);
 
 }  // namespace core
 

@@ -206,14 +206,28 @@ TEST(Display, WhereAFormatShowsAndWhatToDoNext) {
        "DOSBox, DOSBox Staging and DOSBox-X as installed; Paradise and Western Digital; Cirrus; "
        "S3",
        "Start DOSBox, as installed"},
-      {0, nullptr, "on a display that shows this mode (TRELVAN /T"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
-    if (c.shows != nullptr) {
-      EXPECT_EQ(rendered([&](Sink& out) { formatShows(out, c.format); }), c.shows);
-    }
-    EXPECT_NE(rendered([&](Sink& out) { nextStep(out, c.format); }).find(c.next),
+    EXPECT_EQ(rendered([&](Sink& out) { formatShows(out, c.format); }), c.shows);
+    EXPECT_NE(rendered([&](Sink& out) { nextStep(out, patch::targetOf(c.format)); }).find(c.next),
+              std::string::npos);
+  }
+  // A mode by number is looked up in the same table: the advice whose
+  // displays all show it.
+  const struct {
+    patch::Target target;
+    const char* next;
+  } byNumber[] = {
+      {{0x19, 25}, "Set machine=svga_et4000"},
+      {{0x55, 25}, "Start DOSBox, as installed"},
+      {{0x19, 30}, "on a display that shows this mode (TRELVAN /T"},
+      // Shown by DOSBox Staging as installed, not by DOSBox 0.74.
+      {{0x64, 60}, "on a display that shows this mode (TRELVAN /T"},
+  };
+  for (const auto& c : byNumber) {
+    SCOPED_TRACE(c.target.mode);
+    EXPECT_NE(rendered([&](Sink& out) { nextStep(out, c.target); }).find(c.next),
               std::string::npos);
   }
 }

@@ -14,8 +14,7 @@ void messageStart(Sink& out, const char* program, const char* subject) {
   }
 }
 
-void messageLines(Sink& out, const char* text, std::size_t length, bool afterKey) {
-  if (afterKey) out.put("\r\n");
+void messageLines(Sink& out, const char* text, std::size_t length) {
   wrapLines(out, text, length, kLineWidth, 2);
 }
 

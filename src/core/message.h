@@ -16,9 +16,9 @@ namespace core {
 void messageStart(Sink& out, const char* program, const char* subject);
 
 // Puts the message text[0, length) out as lines of at most kLineWidth
-// characters, broken at spaces, the later ones indented by two. After a key
-// echoed on the screen (`afterKey`), it starts on a line of its own.
-void messageLines(Sink& out, const char* text, std::size_t length, bool afterKey);
+// characters, broken at spaces, the later ones indented by two. A message
+// that follows a key the dialogue echoed needs endEchoedLine first.
+void messageLines(Sink& out, const char* text, std::size_t length);
 
 }  // namespace core
 

@@ -15,18 +15,15 @@ TEST(Message, StartAndLines) {
   struct Case {
     const char* subject;
     std::string reason;
-    bool afterKey;
     const char* lines;
   };
   const std::string words = "read-only, so it cannot be converted; ATTRIB -R 123.SET allows it";
   const Case cases[] = {
-      {nullptr, "needs DOS 3.3 or later", false, "TRELVAN: needs DOS 3.3 or later\n"},
-      {"", "needs DOS 3.3 or later", false, "TRELVAN: needs DOS 3.3 or later\n"},
-      {"123.SET", "empty", false, "TRELVAN: 123.SET: empty\n"},
-      // After an echoed key, on a line of its own.
-      {nullptr, "stopped", true, "\r\nTRELVAN: stopped\n"},
+      {nullptr, "needs DOS 3.3 or later", "TRELVAN: needs DOS 3.3 or later\n"},
+      {"", "needs DOS 3.3 or later", "TRELVAN: needs DOS 3.3 or later\n"},
+      {"123.SET", "empty", "TRELVAN: 123.SET: empty\n"},
       // Longer than a line: broken at a space, the rest indented by two.
-      {"123.SET", words + " and more", false,
+      {"123.SET", words + " and more",
        "TRELVAN: 123.SET: read-only, so it cannot be converted; ATTRIB -R 123.SET\n"
        "  allows it and more\n"},
   };
@@ -36,10 +33,9 @@ TEST(Message, StartAndLines) {
       core::messageStart(out, "TRELVAN", c.subject);
       out.put(c.reason.data(), c.reason.size());
     });
-    EXPECT_EQ(rendered([&](core::Sink& out) {
-                core::messageLines(out, message.data(), message.size(), c.afterKey);
-              }),
-              c.lines);
+    EXPECT_EQ(
+        rendered([&](core::Sink& out) { core::messageLines(out, message.data(), message.size()); }),
+        c.lines);
   }
 }
 

@@ -61,7 +61,8 @@ constexpr auto kHelp = core::constantText([](auto& out) {
       ")\n"
       "TRELVAN /U         turns a converted 123.SET back to 80 columns by 25 rows\n"
       "TRELVAN /C         tells what 123.SET holds\n"
-      "TRELVAN /N         with /F, /M or /U: shows what would change; writes nothing\n"
+      "TRELVAN /N         with the dialogue, /F, /M or /U: shows what would change;\n"
+      "                   writes nothing\n"
       "TRELVAN /T         finds the 132-column text modes this display shows\n");
   core::adviceLines(out, core::Audience::Dos, "");
   out.put(
@@ -80,7 +81,7 @@ patch::Image view() {
   return patch::Image(image, patch::kImageSize);
 }
 
-// The cursor is just after an echoed key, not at the start of a line.
+// Standard output is just after an echoed key, not at the start of a line.
 bool afterKey = false;
 
 // The last byte written, to tell a "\n" that ends a line from one that
@@ -132,11 +133,11 @@ using Message = core::TextBuffer<640>;
       message.number(error);
     }
   }
+  core::endEchoedLine(output(), afterKey);
   output().flush();
   char buffer[128];
   core::Sink err(buffer, sizeof buffer, toHandle, &err);
-  core::messageLines(err, message.data(), message.size(), afterKey);
-  afterKey = false;
+  core::messageLines(err, message.data(), message.size());
 }
 
 void complain(const char* subject, const char* reason, std::uint16_t error = 0) {
@@ -312,8 +313,7 @@ int runOnFile(const core::Request& request) {
   voice.begin = beginAboutFile;
   voice.end = sendAboutFile;
   // The report starts below the echoed key.
-  if (request.preview && afterKey) output().put('\n');
-  afterKey = false;
+  if (request.preview) core::endEchoedLine(output(), afterKey);
   const core::Outcome outcome = core::runRequest(view(), request, loaded, voice, output());
   if (!outcome.store) return outcome.status;
   bool converted = false;

@@ -32,8 +32,8 @@ bool ask(core::Dialogue& dialogue) {
   while (const char* text = core::promptOf(dialogue)) {
     if (!show(text)) return false;
     const platform::Key key = platform::readKeyWithEcho();
-    // On a terminal the echo leaves the cursor after the key.
-    setAfterEcho(key.status == platform::KeyStatus::Key && platform::outputIsTerminal());
+    // The echo leaves standard output after the key.
+    setAfterEcho(key.status == platform::KeyStatus::Key);
     if (key.status == platform::KeyStatus::Key) {
       // A key that sent several bytes has no character code.
       core::feed(dialogue, key.single ? core::Input::Key : core::Input::KeyWithoutCharacter,
@@ -62,12 +62,9 @@ int runDialogue(const std::string& directory, core::Request request) {
   platform::endKeys();
   if (!chosen) return kExitFailed;
   // The report starts on a line of its own, below the echoed key.
-  if (request.preview) {
-    if (!platform::writeOutput("\r\n")) {
-      complain("standard output", platform::describeError(errno));
-      return kExitFailed;
-    }
-    setAfterEcho(false);
+  if (request.preview && !endEchoedLine()) {
+    complain("standard output", platform::describeError(errno));
+    return kExitFailed;
   }
   request.target = patch::targetOf(dialogue.format);
   return runOnFile(directory, request);

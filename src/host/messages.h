@@ -11,13 +11,17 @@ inline constexpr char kProgramName[] = "trelvan";
 
 // Writes "trelvan: subject: reason" (or "trelvan: reason" without subject),
 // in lines of at most 79 columns broken at spaces, the later ones indented
-// by two. After the dialogue has echoed a key on a terminal, the message
-// starts on a line of its own.
+// by two. After the dialogue has echoed a key, the message starts on a line
+// of its own (endEchoedLine).
 void complain(const std::string& subject, const std::string& reason);
 
-// The cursor may be just after an echoed key (true), or is at the start of
-// a line (false).
+// Standard output may be just after an echoed key (true), or is at the
+// start of a line (false).
 void setAfterEcho(bool afterEcho);
+
+// After an echoed key, ends its line on standard output; false (with errno
+// set) when that could not be written.
+bool endEchoedLine();
 
 // Says that standard output could not be written, unless it was a closed
 // pipe and the program ends quietly for it, as GNU tools do. `error` is the

@@ -31,9 +31,10 @@
 //   dialogueFormat          the dialogue; its prompt into text
 //   menuLine(format)        the menu's words for a format into text
 //   formatShows(format)     where the format's mode shows right, into text
-//   nextStep(format)        what to do in the emulator once 123.SET is
-//                           converted for a format (0: a mode by number),
-//                           into text
+//   nextStep(format, mode, rows)
+//                           what to do in the emulator once 123.SET is
+//                           converted for a format, or with format 0 for
+//                           that mode and rows, into text
 //   fileName()              the file's name, "123.SET", into text
 //   readBack(found, size, expected)
 //                           the file saved over 123.SET read back and not
@@ -310,8 +311,11 @@ static int readValue(core::Switch which, int (*read)(const char*, unsigned), uns
 }
 
 // What to do next in the emulator, from the same table.
-[[clang::export_name("nextStep")]] void nextStep(int format) {
-  core::nextStep(fresh(text), format);
+[[clang::export_name("nextStep")]] void nextStep(int format, int mode, int rows) {
+  const patch::Target target =
+      format != 0 ? patch::targetOf(format)
+                  : patch::Target{static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(rows)};
+  core::nextStep(fresh(text), target);
 }
 
 }  // extern "C"

@@ -18,15 +18,16 @@ let resultUrl = null;
 let columns = 0;       // the reports' width, in characters of their boxes
 let state = "none";    // "dialogue" while the console asks, then "done"
 
-// What to do in the emulator after a conversion for a format, or 0 for a
-// mode by number and -1 for a file turned back, in the core's words;
-// `warned` when some places were not found.
+// What to do in the emulator after a conversion for a format or a
+// { mode, rows } pair, or with -1 for a file turned back, in the core's
+// words; `warned` when some places were not found.
 function emulatorStep(format, warned) {
   if (warned) {
     return "The places the warning names were left as they were, so LOTUS 123 may not show this format right: install the IBM Enhanced drivers for 80 columns by 25 rows again with LOTUS INSTALL, and convert that 123.SET.";
   }
   if (format === -1) return "Start LOTUS 123: it shows 80 columns by 25 rows again.";
-  core.nextStep(format);
+  if (typeof format === "object") core.nextStep(0, format.mode, format.rows);
+  else core.nextStep(format, 0, 0);
   return text();
 }
 
@@ -224,10 +225,7 @@ function change(format) {
   // What the new file holds, in the programs' words, then what to do next.
   const holds = showAfter();
   $("outcome").textContent = format === 0 ? `Turned back: ${holds}` : `Converted: ${holds}`;
-  $("next-emulator").textContent = emulatorStep(
-    format === 0 ? -1 : typeof format === "object" ? 0 : format,
-    warning !== "",
-  );
+  $("next-emulator").textContent = emulatorStep(format === 0 ? -1 : format, warning !== "");
   if (resultUrl !== null) URL.revokeObjectURL(resultUrl);
   resultUrl = URL.createObjectURL(new Blob([result], { type: "application/octet-stream" }));
   $("result").hidden = false;

@@ -51,6 +51,10 @@ test("each format converts as the host program does", async () => {
   }
   const realistic = sample(true);
   for (const format of [2, 5]) await expectSameAsHost(realistic, format, `realistic ${format}`);
+  // The next step looks a mode by number up in the table of displays, as it
+  // does a format.
+  await expectSameAsHost(base, { mode: "19", rows: "25" }, "mode 19");
+  assert.match(await textOf("#next-emulator"), /^Set machine=svga_et4000/);
 });
 
 test("short, exact and long files: the tail is kept, a short file grows", async () => {

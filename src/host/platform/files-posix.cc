@@ -194,8 +194,15 @@ std::string userName(std::uint32_t uid) {
 }
 
 int checkAccess(const std::string& path, bool write) {
-  return retried(
+  const int e = retried(
       [&] { return faccessat(AT_FDCWD, path.c_str(), write ? R_OK | W_OK : R_OK, AT_EACCESS); });
+  if (e != 0 || !write) return e;
+  // Root passes for any file: one without a write bit is still read-only.
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return EACCES;
+  }
+  return 0;
 }
 
 int freeSpace(const std::string& dir, std::uint64_t& available, std::uint64_t& blockSize) {

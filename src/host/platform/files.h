@@ -75,7 +75,9 @@ bool canKeepOwner(const FileInfo& like);
 std::string userName(std::uint32_t uid);
 
 // 0 when this user may read (and, with `write`, change) the file at path;
-// otherwise the errno that says why not (EACCES, EROFS …).
+// otherwise the errno that says why not (EACCES, EROFS …). A file that no
+// one may write (no write permission bit, the read-only attribute) may not
+// be changed, not even by root.
 int checkAccess(const std::string& path, bool write);
 // The room that this user may fill on the file system of `dir`, in bytes,
 // and the size of the blocks that files take there.
