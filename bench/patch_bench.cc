@@ -15,7 +15,7 @@
 
 namespace {
 
-using patch::kImageSize;
+using engine::kImageSize;
 using Bytes = std::vector<std::uint8_t>;
 
 // (a) samples::realisticImage().
@@ -30,7 +30,7 @@ Bytes adversarialImage() {
   Bytes image(kImageSize);
   std::size_t at = 0;
   for (int n = 0; at < kImageSize; ++n) {
-    const auto p = patch::patternOf(n % patch::kSlotCount);
+    const auto p = engine::patternOf(n % engine::kSlotCount);
     const std::size_t len = std::min(p.size(), kImageSize - at);
     std::memcpy(image.data() + at, p.data(), len);
     if (len == p.size()) image[at + len - 1] ^= 0xFF;
@@ -41,7 +41,7 @@ Bytes adversarialImage() {
 
 void bound(std::uint8_t* image) {
   // No image holds 5Ah: every sweep runs the whole image.
-  for (int slot = 0; slot < patch::kSlotCount; ++slot) {
+  for (int slot = 0; slot < engine::kSlotCount; ++slot) {
     benchmark::DoNotOptimize(std::memchr(image, 0x5A, kImageSize));
   }
 }
@@ -57,7 +57,7 @@ void once(Work& w, Kind kind) {
   std::memcpy(w.image.data(), w.input.data(), kImageSize);
   switch (kind) {
     case Kind::Engine:
-      benchmark::DoNotOptimize(patch::applyPatchSet(patch::Image(w.image.data(), kImageSize), 2));
+      benchmark::DoNotOptimize(engine::applyPatchSet(engine::Image(w.image.data(), kImageSize), 2));
       break;
     case Kind::Plain:
       samples::plainApplyPatchSet(w.image.data(), 2);

@@ -14,15 +14,15 @@
 
 namespace {
 
-using patch::kImageSize;
+using engine::kImageSize;
 
 // Left uninstrumented: it only ever reads the fixed image, and the checks
 // would make it most of each run's cost.
 __attribute__((no_sanitize("address", "undefined", "coverage"))) void plainApply(
     std::uint8_t* image, int format) {
-  for (int slot = 0; slot < patch::kSlotCount; ++slot) {
-    const patch::PatchSlot& s = patch::kSlots[slot];
-    const std::uint8_t* replacement = patch::replacementFor(format, slot).data();
+  for (int slot = 0; slot < engine::kSlotCount; ++slot) {
+    const engine::PatchSlot& s = engine::kSlots[slot];
+    const std::uint8_t* replacement = engine::replacementFor(format, slot).data();
     for (std::size_t p = 0; p <= kImageSize - s.length; ++p) {
       if (image[p] != s.pattern[0]) continue;
       std::size_t i = 0;
@@ -42,7 +42,7 @@ __attribute__((no_sanitize("address", "undefined", "coverage"))) std::int32_t pl
     while (i < length && image[p + i] == pattern[i]) ++i;
     if (i == length) return static_cast<std::int32_t>(p);
   }
-  return patch::kNotFound;
+  return engine::kNotFound;
 }
 
 std::uint8_t image[kImageSize];
@@ -53,20 +53,20 @@ std::uint8_t scratch[kImageSize];
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  const int format = data[0] % patch::kFormatCount + 1;
+  const int format = data[0] % engine::kFormatCount + 1;
   const std::size_t at =
       (static_cast<std::size_t>(data[1]) | static_cast<std::size_t>(data[2]) << 8) % kImageSize;
   std::memset(image, 0, sizeof image);
   const std::size_t n = size - 3 < kImageSize - at ? size - 3 : kImageSize - at;
   std::memcpy(image + at, data + 3, n);
 
-  using patch::search::Way;
-  for (int slot = 0; slot < patch::kSlotCount; ++slot) {
-    const auto p = patch::patternOf(slot);
+  using engine::search::Way;
+  for (int slot = 0; slot < engine::kSlotCount; ++slot) {
+    const auto p = engine::patternOf(slot);
     const std::int32_t first = plainFind(image, p.data(), p.size());
     for (Way w : {Way::Memchr, Way::Vector, Way::Sse2, Way::Avx2}) {
-      if (patch::search::available(w) &&
-          patch::search::findWith(w, image, p.data(), p.size()) != first) {
+      if (engine::search::available(w) &&
+          engine::search::findWith(w, image, p.data(), p.size()) != first) {
         __builtin_trap();
       }
     }
@@ -76,10 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   plainApply(expected, format);
   std::uint8_t* const before = scratch;
   std::memcpy(before, image, sizeof image);
-  const patch::PatchReport report = patch::applyPatchSet(patch::Image(image, kImageSize), format);
+  const engine::PatchReport report =
+      engine::applyPatchSet(engine::Image(image, kImageSize), format);
   if (std::memcmp(image, expected, sizeof image) != 0) __builtin_trap();
   const bool changed = std::memcmp(before, image, sizeof image) != 0;
-  if (patch::changedAnything(patch::ConstImage(image, kImageSize), report) != changed) {
+  if (engine::changedAnything(engine::ConstImage(image, kImageSize), report) != changed) {
     __builtin_trap();
   }
   return 0;

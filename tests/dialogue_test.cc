@@ -134,7 +134,7 @@ ALIKE_TEST(Dialogue, FileLengths) {
     std::string expected = old;
     expected.resize(std::max<std::size_t>(length, 32768), '\0');
     auto image = std::vector<std::uint8_t>(expected.begin(), expected.begin() + 32768);
-    patch::applyPatchSet(patch::Image(image.data(), patch::kImageSize), 1);
+    engine::applyPatchSet(engine::Image(image.data(), engine::kImageSize), 1);
     std::copy(image.begin(), image.end(), expected.begin());
     // An empty file holds no place, so nothing is written at all.
     if (length == 0) expected = old;

@@ -69,7 +69,7 @@ std::vector<std::string> listAfter(const std::vector<std::string>& lines,
 // BIOS has no such mode.
 std::string verdicts(const std::vector<std::string>& lines) {
   std::string letters;
-  for (int f = 1; f <= patch::kFormatCount; ++f) {
+  for (int f = 1; f <= engine::kFormatCount; ++f) {
     const std::string head = "  " + std::to_string(f) + ". ";
     char letter = '?';
     for (const std::string& line : lines) {
@@ -281,9 +281,9 @@ TEST(DosScreen, TsengModesShowWhatTheDisplayTestSays) {
   std::vector<testing_dosbox::TypedCase> runs;
   for (const Seen& s : kTsengScreens) {
     std::string file = samples::sampleFile();
-    patch::applyPatchSet(
-        patch::Image(reinterpret_cast<std::uint8_t*>(file.data()), patch::kImageSize),
-        patch::Target{s.mode, s.rows});
+    engine::applyPatchSet(
+        engine::Image(reinterpret_cast<std::uint8_t*>(file.data()), engine::kImageSize),
+        engine::Target{s.mode, s.rows});
     testing_dosbox::TypedCase c;
     char name[8];
     std::snprintf(name, sizeof name, "M%02X", s.mode);

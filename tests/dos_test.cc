@@ -85,10 +85,10 @@ std::string randomFile(std::mt19937& random) {
   std::string file = sampleFile(32768 + random() % 2 * (random() % 40000));
   const std::size_t drops = random() % 12;
   for (std::size_t n = 0; n < drops; ++n) {
-    const int slot = static_cast<int>(random() % patch::kSlotCount);
-    const int format = static_cast<int>(random() % patch::kFormatCount) + 1;
+    const int slot = static_cast<int>(random() % engine::kSlotCount);
+    const int format = static_cast<int>(random() % engine::kFormatCount) + 1;
     const auto bytes =
-        random() % 3 == 0 ? patch::replacementFor(format, slot) : patch::patternOf(slot);
+        random() % 3 == 0 ? engine::replacementFor(format, slot) : engine::patternOf(slot);
     const std::size_t at = random() % (32768 - bytes.size());
     file.replace(at, bytes.size(), reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (random() % 4 == 0) file[at + random() % bytes.size()] ^= 0x01;
@@ -253,7 +253,7 @@ TEST(Dos, SwitchesMatchTheHostOptions) {
   files.push_back(samples::convertedFile(sampleFile(), 8));
   // Format 1, then format 5's second mode switch: mixed.
   std::string mixed = samples::convertedFile(sampleFile(), 1);
-  const auto five = patch::replacementFor(5, 4);
+  const auto five = engine::replacementFor(5, 4);
   mixed.replace(samples::placeOf(5), five.size(), std::string(five.begin(), five.end()));
   files.push_back(mixed);
   for (int n = 0; n < 6; ++n) files.push_back(randomFile(random));
@@ -262,7 +262,7 @@ TEST(Dos, SwitchesMatchTheHostOptions) {
     std::vector<std::string> host;
   };
   std::vector<Run> runs = {{"/C", {"--check"}}, {"/U", {"--undo"}}, {"/n /u", {"-n", "--undo"}}};
-  for (int f = 1; f <= patch::kFormatCount; ++f) {
+  for (int f = 1; f <= engine::kFormatCount; ++f) {
     const std::string n = std::to_string(f);
     runs.push_back({"/F:" + n, {"--format", n}});
     runs.push_back({"/N/F:" + n, {"--dry-run", "--format", n}});

@@ -70,11 +70,11 @@ std::string readmeFormats(unsigned formats) {
   std::string text = "format ";
   int left = 0;
   for (unsigned bits = formats; bits != 0; bits &= bits - 1) ++left;
-  for (int f = 1; f <= patch::kFormatCount; ++f) {
+  for (int f = 1; f <= engine::kFormatCount; ++f) {
     if ((formats >> (f - 1) & 1u) == 0) continue;
     const std::string n = std::to_string(f);
     text += n;
-    if (f > patch::kMenuFormatCount) {
+    if (f > engine::kMenuFormatCount) {
       text += " (`--format " + n + "`, `/F:" + n + "`, the page's button, or `trelvan-format" + n +
               ".cmd` on Windows)";
     }

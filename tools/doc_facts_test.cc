@@ -39,7 +39,7 @@ TEST(DisplayDocs, EachDocumentCarriesTheTableAsItIsNow) {
 TEST(DisplayDocs, NoFileWritesTheAdviceByHand) {
   for (const char* file :
        {"doc/trelvan.1", "doc/README-linux.txt", "doc/README-windows.txt", "src/web/page.html",
-        "src/web/page.js", "src/host/command_line.cc", "src/dos/main.cc"}) {
+        "src/web/page.js", "src/host/command_line.cc", "src/dos/dos_main.cc"}) {
     std::string text = readText(std::string(TRELVAN_SOURCE_DIR) + "/" + file);
     ASSERT_FALSE(text.empty()) << file;
     for (Part part : parts()) {

@@ -55,7 +55,7 @@ constexpr std::size_t shownLengthOf(const char* text) {
 // a refused key.
 constexpr int formatOfKey(unsigned char code) {
   const auto value = static_cast<signed char>(static_cast<unsigned char>(code - 0x30));
-  return value >= 1 && value <= patch::kMenuFormatCount ? value : 0;
+  return value >= 1 && value <= engine::kMenuFormatCount ? value : 0;
 }
 
 // Where the dialogue is.

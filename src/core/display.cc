@@ -45,7 +45,7 @@ void modeNumber(Sink& out, std::uint8_t mode) {
 
 // Switches marked up as code; the page's words for its buttons and fields
 // as they are.
-void coded(Sink& out, const Markup& markup, patch::Target target, Audience audience) {
+void coded(Sink& out, const Markup& markup, engine::Target target, Audience audience) {
   const bool code = audience != Audience::Page;
   if (code) out.put(markup.code);
   putSwitches(out, target, audience);
@@ -54,7 +54,7 @@ void coded(Sink& out, const Markup& markup, patch::Target target, Audience audie
 
 // The switches for a mode, in parentheses: "(/F:8)", "(`--format 8`,
 // `/F:8`)".
-void switchesOf(Sink& out, patch::Target target, Audience audience, const Markup& markup) {
+void switchesOf(Sink& out, engine::Target target, Audience audience, const Markup& markup) {
   out.put(" (");
   if (audience == Audience::Both) {
     coded(out, markup, target, Audience::Host);
@@ -245,7 +245,7 @@ void displayTable(Sink& out, Audience audience) {
 }
 
 void formatShows(Sink& out, int format) {
-  const patch::Target target = patch::targetOf(format);
+  const engine::Target target = engine::targetOf(format);
   bool any = false;
   const auto next = [&] {
     if (any) out.put("; ");
@@ -282,7 +282,7 @@ void formatShows(Sink& out, int format) {
   if (!any) out.put("no display we know of (TRELVAN /T, run on one, tells)");
 }
 
-void nextStep(Sink& out, patch::Target target) {
+void nextStep(Sink& out, engine::Target target) {
   for (const Advice& advice : kAdvice) {
     if (advice.shows(target)) {
       out.put(advice.step);

@@ -39,7 +39,7 @@ struct ModeFact {
 
   constexpr bool misdraws() const { return drawnRows != 0 || rowsDown != 0; }
   // Shows `target` right: that mode, those rows, drawn as the BIOS says.
-  constexpr bool shows(patch::Target target) const {
+  constexpr bool shows(engine::Target target) const {
     return !misdraws() && last == 0 && mode == target.mode && rows == target.rows;
   }
 };
@@ -52,7 +52,7 @@ struct DisplayRow {
   const char* note;   // said after the names: "runs as svga_paradise"
   std::span<const ModeFact> modes;
 
-  constexpr bool shows(patch::Target target) const {
+  constexpr bool shows(engine::Target target) const {
     for (const ModeFact& m : modes) {
       if (m.shows(target)) return true;
     }
@@ -161,7 +161,7 @@ struct Advice {
   const DisplayRow* rests[3];
 
   // Every one of `rests` shows `target` right.
-  constexpr bool shows(patch::Target target) const {
+  constexpr bool shows(engine::Target target) const {
     for (const DisplayRow* row : rests) {
       if (row != nullptr && !row->shows(target)) return false;
     }
@@ -171,8 +171,8 @@ struct Advice {
   // The formats advised, bit f - 1 for format f.
   constexpr unsigned formats() const {
     unsigned bits = 0;
-    for (int f = 1; f <= patch::kFormatCount; ++f) {
-      if (shows(patch::targetOf(f))) bits |= 1u << (f - 1);
+    for (int f = 1; f <= engine::kFormatCount; ++f) {
+      if (shows(engine::targetOf(f))) bits |= 1u << (f - 1);
     }
     return bits;
   }
@@ -200,8 +200,8 @@ enum class Audience : std::uint8_t { Host, Windows, Dos, Both, Page };
 // launcher ("--format 7, or double-click trelvan-format7.cmd"). Both gives
 // the host's. The page: "format 7", or "mode 64, rows 60".
 template <class Out>
-constexpr void putSwitches(Out& out, patch::Target target, Audience audience) {
-  const int format = patch::formatOf(target);
+constexpr void putSwitches(Out& out, engine::Target target, Audience audience) {
+  const int format = engine::formatOf(target);
   if (audience == Audience::Dos) {
     if (format != 0) {
       out.put("/F:");
@@ -229,7 +229,7 @@ constexpr void putSwitches(Out& out, patch::Target target, Audience audience) {
   if (format != 0) {
     out.put("--format ");
     out.number(static_cast<unsigned long>(format));
-    if (audience == Audience::Windows && format > patch::kMenuFormatCount) {
+    if (audience == Audience::Windows && format > engine::kMenuFormatCount) {
       out.put(", or double-click trelvan-format");
       out.number(static_cast<unsigned long>(format));
       out.put(".cmd");
@@ -251,14 +251,14 @@ constexpr void putFormats(Out& out, unsigned formats, Audience audience) {
   for (unsigned bits = formats; bits != 0; bits &= bits - 1) ++left;
   out.put("format ");
   int beyond = 0;
-  for (int f = 1; f <= patch::kFormatCount; ++f) {
+  for (int f = 1; f <= engine::kFormatCount; ++f) {
     if ((formats >> (f - 1) & 1u) == 0) continue;
     out.number(static_cast<unsigned long>(f));
-    if (f > patch::kMenuFormatCount) {
+    if (f > engine::kMenuFormatCount) {
       ++beyond;
       if (audience != Audience::Page) {
         out.put(" (");
-        putSwitches(out, patch::targetOf(f), audience);
+        putSwitches(out, engine::targetOf(f), audience);
         out.put(')');
       }
     }
@@ -288,9 +288,9 @@ constexpr void adviceLines(Out& out, Audience audience, const char* indent) {
 // SVGA 132 x 43 (mode 54h)".
 template <class Out>
 constexpr void beyondMenu(Out& out) {
-  for (int f = patch::kMenuFormatCount + 1; f <= patch::kFormatCount; ++f) {
-    const patch::ScreenFormat& format = patch::kFormats[f - 1];
-    if (f > patch::kMenuFormatCount + 1) out.put(", ");
+  for (int f = engine::kMenuFormatCount + 1; f <= engine::kFormatCount; ++f) {
+    const engine::ScreenFormat& format = engine::kFormats[f - 1];
+    if (f > engine::kMenuFormatCount + 1) out.put(", ");
     out.number(static_cast<unsigned long>(f));
     out.put(" = ");
     out.put(format.adapter);
@@ -333,7 +333,7 @@ void formatShows(Sink& out, int format);
 // What to do in the emulator once 123.SET is converted for `target`, a
 // format's or a mode by number: the step of the advice whose displays all
 // show it, or to find out with TRELVAN /T.
-void nextStep(Sink& out, patch::Target target);
+void nextStep(Sink& out, engine::Target target);
 
 }  // namespace core
 

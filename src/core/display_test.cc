@@ -34,7 +34,7 @@ std::string rendered(Render render) {
   return sink.take();
 }
 
-std::string switches(patch::Target target, Audience audience) {
+std::string switches(engine::Target target, Audience audience) {
   return rendered([&](Sink& out) { putSwitches(out, target, audience); });
 }
 
@@ -59,8 +59,8 @@ TEST(Display, AdviceIsWhatTheMachineTypesShowRight) {
   for (const Advice& advice : kAdvice) {
     for (const DisplayRow* row : advice.rests) {
       if (row == nullptr) continue;
-      for (int f = 1; f <= patch::kFormatCount; ++f) {
-        EXPECT_TRUE((advice.formats() >> (f - 1) & 1u) != 0 || !row->shows(patch::targetOf(f)))
+      for (int f = 1; f <= engine::kFormatCount; ++f) {
+        EXPECT_TRUE((advice.formats() >> (f - 1) & 1u) != 0 || !row->shows(engine::targetOf(f)))
             << advice.where << " leaves out format " << f << ", which " << row->names << " shows";
       }
     }
@@ -94,7 +94,7 @@ TEST(Display, AdviceForFormatsBeyondTheMenuSaysHowToReachThem) {
 
 TEST(Display, SwitchesInEachProgramsSpelling) {
   const struct {
-    patch::Target target;
+    engine::Target target;
     Audience audience;
     const char* words;
   } cases[] = {
@@ -125,8 +125,8 @@ TEST(Display, AModeThatMisdrawsIsNeverGivenAsASwitch) {
     for (const ModeFact& m : tseng.modes) {
       if (!m.misdraws()) continue;
       // Neither the rows its BIOS says, nor those of the format of its mode.
-      for (patch::Target t :
-           {patch::Target{m.mode, m.rows}, patch::Target{m.mode, 44}, patch::Target{m.mode, 28}}) {
+      for (engine::Target t : {engine::Target{m.mode, m.rows}, engine::Target{m.mode, 44},
+                               engine::Target{m.mode, 28}}) {
         if (audience == Audience::Both) continue;  // spelled as Host and Dos
         EXPECT_EQ(modes.find(switches(t, audience)), std::string::npos) << modes;
       }
@@ -142,9 +142,9 @@ TEST(Display, EveryModeIsATarget) {
     for (const DisplayRow& row : group.rows) {
       for (const ModeFact& m : row.modes) {
         SCOPED_TRACE(std::string(row.names) + ", mode " + std::to_string(m.mode));
-        EXPECT_TRUE(patch::isTarget(m.mode, m.rows != 0 ? m.rows : patch::kFewestRows));
+        EXPECT_TRUE(engine::isTarget(m.mode, m.rows != 0 ? m.rows : engine::kFewestRows));
         if (m.last != 0) {
-          EXPECT_TRUE(m.last > m.mode && patch::isTarget(m.last, 25));
+          EXPECT_TRUE(m.last > m.mode && engine::isTarget(m.last, 25));
         }
         if (m.drawnRows != 0) {
           EXPECT_NE(m.rows, 0);
@@ -210,13 +210,13 @@ TEST(Display, WhereAFormatShowsAndWhatToDoNext) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
     EXPECT_EQ(rendered([&](Sink& out) { formatShows(out, c.format); }), c.shows);
-    EXPECT_NE(rendered([&](Sink& out) { nextStep(out, patch::targetOf(c.format)); }).find(c.next),
+    EXPECT_NE(rendered([&](Sink& out) { nextStep(out, engine::targetOf(c.format)); }).find(c.next),
               std::string::npos);
   }
   // A mode by number is looked up in the same table: the advice whose
   // displays all show it.
   const struct {
-    patch::Target target;
+    engine::Target target;
     const char* next;
   } byNumber[] = {
       {{0x19, 25}, "Set machine=svga_et4000"},

@@ -23,16 +23,16 @@ Intent intentOf(const Request& request) {
   return request.task == Task::Undo ? Intent::Undo : Intent::Change;
 }
 
-Holds holdsOf(const patch::Assessment& a, bool empty) {
+Holds holdsOf(const engine::Assessment& a, bool empty) {
   if (empty) return Holds::Empty;
   switch (a.verdict) {
-    case patch::Verdict::Ready:
+    case engine::Verdict::Ready:
       return Holds::Ready;
-    case patch::Verdict::Converted:
+    case engine::Verdict::Converted:
       return Holds::Converted;
-    case patch::Verdict::Mixed:
+    case engine::Verdict::Mixed:
       return Holds::Mixed;
-    case patch::Verdict::NoDrivers:
+    case engine::Verdict::NoDrivers:
       break;
   }
   return Holds::NoDrivers;
@@ -40,35 +40,35 @@ Holds holdsOf(const patch::Assessment& a, bool empty) {
 
 namespace {
 
-Outcome check(patch::ConstImage image, const Loaded& loaded, const Voice& voice, Sink& out) {
+Outcome check(engine::ConstImage image, const Loaded& loaded, const Voice& voice, Sink& out) {
   CheckFacts facts;
-  facts.survey = patch::surveyImage(image);
+  facts.survey = engine::surveyImage(image);
   facts.empty = loaded.empty;
   facts.noteAbout = loaded.noteAbout;
   facts.note = loaded.note;
   checkReport(out, voice.shown, facts);
   Outcome outcome;
-  outcome.holds = holdsOf(patch::assess(facts.survey), loaded.empty);
+  outcome.holds = holdsOf(engine::assess(facts.survey), loaded.empty);
   return outcome;
 }
 
 }  // namespace
 
-Outcome runRequest(patch::Image image, const Request& request, const Loaded& loaded,
+Outcome runRequest(engine::Image image, const Request& request, const Loaded& loaded,
                    const Voice& voice, Sink& out) {
   if (request.task == Task::Check) return check(image, loaded, voice, out);
 
   Outcome outcome;
   const bool convert = request.task == Task::Convert;
-  patch::PatchReport report;
-  patch::Fit what;
+  engine::PatchReport report;
+  engine::Fit what;
   Change change = Change::Convert;
   // With Convert: what the file holds as loaded.
-  patch::Assessment holds{};
+  engine::Assessment holds{};
   if (convert) {
     // A file with converted places is never converted again: the places
     // of two targets would make it one that no run can tell apart.
-    holds = patch::assess(patch::surveyImage(image));
+    holds = engine::assess(engine::surveyImage(image));
     if (holds.anyConverted) {
       nothingToConvert(begin(voice, Said::Refusal), loaded.empty, holds, voice.undoAdvice);
       end(voice);
@@ -76,9 +76,9 @@ Outcome runRequest(patch::Image image, const Request& request, const Loaded& loa
       return outcome;
     }
     what = {request.target.mode, request.target.rows};
-    report = patch::applyPatchSet(image, request.target);
+    report = engine::applyPatchSet(image, request.target);
   } else {
-    outcome.undo = patch::undoImage(image);
+    outcome.undo = engine::undoImage(image);
     if (!outcome.undo.turned) {
       undoRefusal(begin(voice, Said::Refusal), outcome.undo, voice.program);
       end(voice);
@@ -89,11 +89,11 @@ Outcome runRequest(patch::Image image, const Request& request, const Loaded& loa
     change = outcome.undo.placeByPlace ? Change::UndoPlaces : Change::Undo;
     report = outcome.undo.report;
   }
-  const bool changed = patch::changedAnything(image, report);
+  const bool changed = engine::changedAnything(image, report);
   outcome.status = changed ? kExitDone : kExitNothing;
   if (request.preview) {
     changeReport(out, voice.shown, change, what, image, report, voice.colour);
-    patch::undoRun(image, report);
+    engine::undoRun(image, report);
     return outcome;
   }
   if (!changed) {
@@ -108,7 +108,7 @@ Outcome runRequest(patch::Image image, const Request& request, const Loaded& loa
     return outcome;
   }
   if (convert) {
-    outcome.missing = patch::missingPlaces(report);
+    outcome.missing = engine::missingPlaces(report);
     if (outcome.missing != 0) {
       missingWarning(begin(voice, Said::Warning), outcome.missing);
       end(voice);

@@ -20,8 +20,8 @@ enum class Task { Check, Convert, Undo };
 
 struct Request {
   Task task = Task::Check;
-  patch::Target target{};  // with Convert: a format's (patch::targetOf) or a mode by number
-  bool preview = false;    // with Convert or Undo: show what would change; change nothing
+  engine::Target target{};  // with Convert: a format's (engine::targetOf) or a mode by number
+  bool preview = false;     // with Convert or Undo: show what would change; change nothing
 };
 
 // What a request will do with the file, for the checks that a program's
@@ -42,7 +42,7 @@ struct Loaded {
 enum class Holds { Ready, Converted, Mixed, NoDrivers, Empty };
 
 // The word for an assessment of a file (`empty`: it has no bytes).
-Holds holdsOf(const patch::Assessment& assessment, bool empty);
+Holds holdsOf(const engine::Assessment& assessment, bool empty);
 
 // True when a file that holds this can be offered a turning back.
 constexpr bool mayTurnBack(Holds holds) {
@@ -74,14 +74,14 @@ struct Outcome {
   // the image is as it was loaded.
   bool store = false;
   // With Undo: what was turned back (undo.turned), and how.
-  patch::UndoChoice undo{};
+  engine::UndoChoice undo{};
   Holds holds = Holds::Ready;  // with Check
   unsigned missing = 0;        // with Convert: places left as they were (slot bits)
 };
 
 // Runs `request` over `image`: its report, preview or success-to-be on
 // `out`, every refusal and warning through the voice's begin and end.
-Outcome runRequest(patch::Image image, const Request& request, const Loaded& loaded,
+Outcome runRequest(engine::Image image, const Request& request, const Loaded& loaded,
                    const Voice& voice, Sink& out);
 
 // Once the new bytes are stored: " Installed Successfully" (the dialogue's

@@ -24,7 +24,7 @@ struct Seen {
   std::string finished;
 };
 
-Seen run(Bytes& image, Task task, patch::Target target = {}, bool preview = false,
+Seen run(Bytes& image, Task task, engine::Target target = {}, bool preview = false,
          bool empty = false) {
   struct Listener {
     testing_sink::TextSink reason;
@@ -49,7 +49,7 @@ Seen run(Bytes& image, Task task, patch::Target target = {}, bool preview = fals
   core::Loaded loaded;
   loaded.empty = empty;
   r.out = testing_sink::rendered([&](core::Sink& out) {
-    r.outcome = core::runRequest(patch::Image(image.data(), patch::kImageSize), request, loaded,
+    r.outcome = core::runRequest(engine::Image(image.data(), engine::kImageSize), request, loaded,
                                  voice, out);
   });
   if (r.outcome.store) {
@@ -61,13 +61,13 @@ Seen run(Bytes& image, Task task, patch::Target target = {}, bool preview = fals
 
 Bytes converted(int format) {
   Bytes image = samples::sampleImage();
-  patch::applyPatchSet(patch::Image(image.data(), patch::kImageSize), format);
+  engine::applyPatchSet(engine::Image(image.data(), engine::kImageSize), format);
   return image;
 }
 
-Bytes byNumber(patch::Target target) {
+Bytes byNumber(engine::Target target) {
   Bytes image = samples::sampleImage();
-  patch::applyPatchSet(patch::Image(image.data(), patch::kImageSize), target);
+  engine::applyPatchSet(engine::Image(image.data(), engine::kImageSize), target);
   return image;
 }
 
@@ -75,7 +75,7 @@ Bytes byNumber(patch::Target target) {
 // converting twice made files before a second conversion was refused.
 Bytes mixed() {
   Bytes image = converted(1);
-  const auto five = patch::replacementFor(5, 4);
+  const auto five = engine::replacementFor(5, 4);
   std::copy(five.begin(), five.end(),
             image.begin() + static_cast<std::ptrdiff_t>(samples::placeOf(5)));
   return image;
@@ -83,7 +83,7 @@ Bytes mixed() {
 
 TEST(Flow, ConvertingAndTurningBack) {
   Bytes image = samples::sampleImage();
-  Seen r = run(image, Task::Convert, patch::targetOf(2));
+  Seen r = run(image, Task::Convert, engine::targetOf(2));
   EXPECT_EQ(r.outcome.status, core::kExitDone);
   EXPECT_TRUE(r.outcome.store);
   EXPECT_EQ(r.out, "");
@@ -93,7 +93,7 @@ TEST(Flow, ConvertingAndTurningBack) {
 
   r = run(image, Task::Undo);
   EXPECT_TRUE(r.outcome.store);
-  EXPECT_EQ(r.outcome.undo.fit.target(), patch::targetOf(2));
+  EXPECT_EQ(r.outcome.undo.fit.target(), engine::targetOf(2));
   EXPECT_EQ(r.finished, "123.SET: turned back from format 2 to 80 columns by 25 rows\n");
   EXPECT_EQ(image, samples::sampleImage());
 }
@@ -131,7 +131,7 @@ TEST(Flow, APreviewLeavesTheImageAsItWas) {
   for (const Task task : {Task::Convert, Task::Undo}) {
     Bytes image = task == Task::Convert ? samples::sampleImage() : converted(4);
     const Bytes before = image;
-    const Seen r = run(image, task, patch::targetOf(4), true);
+    const Seen r = run(image, task, engine::targetOf(4), true);
     EXPECT_EQ(r.outcome.status, core::kExitDone);
     EXPECT_FALSE(r.outcome.store);
     EXPECT_NE(r.out.find("places would change; nothing written\n"), std::string::npos) << r.out;
@@ -155,13 +155,13 @@ TEST(Flow, NothingToChangeIsRefusedInWords) {
        "converted to mode 6Ah, 60 rows already; ADVICE"},
       {mixed(), Task::Convert, false,
        "mixed: converted places beside 80-column ones, or of several formats; "},
-      {Bytes(patch::kImageSize), Task::Convert, true, "empty: it holds no drivers to convert"},
-      {samples::filler(patch::kImageSize), Task::Convert, false, "nothing to convert: "},
+      {Bytes(engine::kImageSize), Task::Convert, true, "empty: it holds no drivers to convert"},
+      {samples::filler(engine::kImageSize), Task::Convert, false, "nothing to convert: "},
       {samples::sampleImage(), Task::Undo, false, "nothing to undo: no place holds"},
   };
   for (const Case& c : cases) {
     Bytes image = c.image;
-    const Seen r = run(image, c.task, patch::targetOf(1), false, c.empty);
+    const Seen r = run(image, c.task, engine::targetOf(1), false, c.empty);
     EXPECT_EQ(r.outcome.status, core::kExitNothing) << c.refusal;
     EXPECT_FALSE(r.outcome.store);
     ASSERT_EQ(r.said.size(), 1u) << c.refusal;
@@ -175,7 +175,7 @@ TEST(Flow, MissingPlacesAreAWarningBeforeTheStore) {
   Bytes image = samples::sampleImage();
   const Bytes row = samples::pattern(7);
   std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(samples::placeOf(7)), row.size(), 0);
-  const Seen r = run(image, Task::Convert, patch::targetOf(1));
+  const Seen r = run(image, Task::Convert, engine::targetOf(1));
   EXPECT_TRUE(r.outcome.store);
   EXPECT_EQ(r.outcome.missing, 1u << 6);
   ASSERT_EQ(r.said.size(), 1u);
@@ -188,7 +188,7 @@ TEST(Flow, MissingPlacesAreAWarningBeforeTheStore) {
 TEST(Flow, CheckSaysWhatTheFileHolds) {
   Bytes ready = samples::sampleImage();
   Bytes done = converted(5);
-  Bytes none(patch::kImageSize);
+  Bytes none(engine::kImageSize);
   EXPECT_EQ(run(ready, Task::Check).outcome.holds, core::Holds::Ready);
   EXPECT_EQ(run(done, Task::Check).outcome.holds, core::Holds::Converted);
   EXPECT_EQ(run(none, Task::Check, {}, false, true).outcome.holds, core::Holds::Empty);

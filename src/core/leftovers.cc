@@ -71,14 +71,14 @@ Content contentOf(const Leftover& file) {
   if (!file.readable) return Content::Unreadable;
   if (file.size == 0) return Content::Empty;
   if (file.copyOf != nullptr) return Content::Copy;
-  const patch::Assessment& a = file.assessment;
+  const engine::Assessment& a = file.assessment;
   if (a.missing == 0) {
-    if (a.verdict == patch::Verdict::Ready) return Content::Drivers;
-    if (a.verdict == patch::Verdict::Converted) return Content::Converted;
+    if (a.verdict == engine::Verdict::Ready) return Content::Drivers;
+    if (a.verdict == engine::Verdict::Converted) return Content::Converted;
     return Content::Other;
   }
   // Some places found, and the file ends before the image does.
-  return a.verdict != patch::Verdict::NoDrivers && file.size < patch::kImageSize
+  return a.verdict != engine::Verdict::NoDrivers && file.size < engine::kImageSize
              ? Content::Incomplete
              : Content::Other;
 }

@@ -50,7 +50,7 @@ struct Leftover {
   const char* name = nullptr;  // as messages name it: as it is spelled on disk
   bool readable = false;       // its size and first bytes were read
   unsigned long size = 0;
-  patch::Assessment assessment{};  // of its first bytes, once read
+  engine::Assessment assessment{};  // of its first bytes, once read
   // A longer file there that starts with all of this one's bytes (123.SET
   // or another leftover), as messages name it; null when none does.
   const char* copyOf = nullptr;

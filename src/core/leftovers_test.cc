@@ -34,18 +34,18 @@ Leftover found(const char* name, Kind kind, const char* copyOf = "123.SET") {
       break;
     case Kind::Incomplete:
       f.size = 20000;
-      f.assessment = {patch::Verdict::Converted, {}, true, 0x300};
+      f.assessment = {engine::Verdict::Converted, {}, true, 0x300};
       break;
     case Kind::Drivers:
-      f.assessment = {patch::Verdict::Ready, {}, false, 0};
+      f.assessment = {engine::Verdict::Ready, {}, false, 0};
       break;
     case Kind::Converted: {
-      const patch::Target t = patch::targetOf(2);
-      f.assessment = {patch::Verdict::Converted, {t.mode, t.rows}, true, 0};
+      const engine::Target t = engine::targetOf(2);
+      f.assessment = {engine::Verdict::Converted, {t.mode, t.rows}, true, 0};
       break;
     }
     case Kind::Other:
-      f.assessment = {patch::Verdict::NoDrivers, {}, false, 0};
+      f.assessment = {engine::Verdict::NoDrivers, {}, false, 0};
       break;
     case Kind::Unreadable:
       break;

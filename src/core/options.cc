@@ -78,19 +78,19 @@ int valueOf(const char* text, unsigned length, int base) {
 
 int formatFromText(const char* text, unsigned length) {
   const int format = length == 1 ? valueOf(text, length, 10) : -1;
-  return patch::isFormat(format) ? format : -1;
+  return engine::isFormat(format) ? format : -1;
 }
 
 int modeFromText(const char* text, unsigned length) {
   // "55", or "55h" as the menu and the reports write a mode.
   if (length > 1 && (text[length - 1] == 'h' || text[length - 1] == 'H')) --length;
   const int mode = length <= 2 ? valueOf(text, length, 16) : -1;
-  return mode >= patch::kLowestMode && mode <= patch::kHighestMode ? mode : -1;
+  return mode >= engine::kLowestMode && mode <= engine::kHighestMode ? mode : -1;
 }
 
 int rowsFromText(const char* text, unsigned length) {
   const int rows = valueOf(text, length, 10);
-  return rows >= patch::kFewestRows && rows <= patch::kMostRows ? rows : -1;
+  return rows >= engine::kFewestRows && rows <= engine::kMostRows ? rows : -1;
 }
 
 void invalidValue(Sink& out, Switch which, const char* text, unsigned length, const char* before,
@@ -101,9 +101,9 @@ void invalidValue(Sink& out, Switch which, const char* text, unsigned length, co
     int lowest;
     int highest;
   };
-  constexpr Range kRanges[] = {{"format", 1, patch::kFormatCount},
-                               {"mode", patch::kLowestMode, patch::kHighestMode},
-                               {"rows", patch::kFewestRows, patch::kMostRows}};
+  constexpr Range kRanges[] = {{"format", 1, engine::kFormatCount},
+                               {"mode", engine::kLowestMode, engine::kHighestMode},
+                               {"rows", engine::kFewestRows, engine::kMostRows}};
   const Range& range = kRanges[which == kFormatSwitch ? 0 : which == kModeSwitch ? 1 : 2];
   out.put("invalid ");
   out.put(range.what);
@@ -141,7 +141,7 @@ Request requestOf(Mode mode, const Switches& switches) {
     request.target = {static_cast<std::uint8_t>(switches.value[kModeValue]),
                       static_cast<std::uint8_t>(switches.value[kRowsValue])};
   } else if ((switches.set & kFormatSwitch) != 0) {
-    request.target = patch::targetOf(switches.value[kFormatValue]);
+    request.target = engine::targetOf(switches.value[kFormatValue]);
   }
   request.preview = (switches.set & kDryRunSwitch) != 0;
   return request;

@@ -119,7 +119,7 @@ TEST(Switches, TheRequestTheyMake) {
     Mode mode;
     Switches switches;
     Task task;
-    patch::Target target;
+    engine::Target target;
     bool preview;
   };
   const Case cases[] = {

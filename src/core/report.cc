@@ -25,8 +25,8 @@ constexpr std::size_t kUnderName = kNumberWidth + 1;
 // What a file with converted places of more than one kind holds.
 constexpr char kMixed[] = "mixed: converted places beside 80-column ones, or of several formats";
 
-using patch::kNotFound;
-using patch::kSlotCount;
+using engine::kNotFound;
+using engine::kSlotCount;
 
 // Puts `text` with each '#' in it as the next of `values` in decimal, and
 // each '$' as two hexadecimal digits.
@@ -52,22 +52,22 @@ void offset(Sink& out, std::int32_t position) {
 void slotLabel(Sink& out, int slot) {
   out.number(static_cast<unsigned long>(slot + 1), kNumberWidth);
   out.put(' ');
-  out.padded(patch::kSlots[slot].what, kNameWidth);
+  out.padded(engine::kSlots[slot].what, kNameWidth);
 }
 
 // One place's bytes before and after, the changed ones marked.
-void byteLines(Sink& out, patch::ConstImage image, const patch::PatchReport& report, std::size_t at,
-               std::size_t length, bool colour) {
+void byteLines(Sink& out, engine::ConstImage image, const engine::PatchReport& report,
+               std::size_t at, std::size_t length, bool colour) {
   out.put("      ");
   for (std::size_t i = 0; i < length; ++i) {
-    out.hex(patch::byteBefore(image, report, at + i), 2);
+    out.hex(engine::byteBefore(image, report, at + i), 2);
     if (i + 1 < length) out.put(' ');
   }
   out.put("\n   -> ");
   std::size_t lastChange = 0;
   bool anyChange = false;
   for (std::size_t i = 0; i < length; ++i) {
-    const bool changed = patch::byteBefore(image, report, at + i) != image[at + i];
+    const bool changed = engine::byteBefore(image, report, at + i) != image[at + i];
     if (changed) {
       lastChange = i;
       anyChange = true;
@@ -81,7 +81,7 @@ void byteLines(Sink& out, patch::ConstImage image, const patch::PatchReport& rep
   if (!anyChange || colour) return;
   out.put("      ");
   for (std::size_t i = 0; i <= lastChange; ++i) {
-    out.put(patch::byteBefore(image, report, at + i) != image[at + i] ? "^^" : "  ");
+    out.put(engine::byteBefore(image, report, at + i) != image[at + i] ? "^^" : "  ");
     if (i < lastChange) out.put(' ');
   }
   out.put('\n');
@@ -95,8 +95,8 @@ void modeHex(Sink& out, int mode) {
 
 // What one converted place tells: "format 2", "formats 1, 5, 7", "mode
 // 5Ah, 30 rows", "mode 5Ah", "30 rows" or "converted (any format)".
-void placeSays(Sink& out, const patch::Fit& says) {
-  if (says.known() && patch::formatOf(says.target()) == 0) {
+void placeSays(Sink& out, const engine::Fit& says) {
+  if (says.known() && engine::formatOf(says.target()) == 0) {
     out.put("mode ");
     modeHex(out, says.mode);
     out.put(", ");
@@ -104,8 +104,8 @@ void placeSays(Sink& out, const patch::Fit& says) {
     out.put(" rows");
     return;
   }
-  const unsigned formats = patch::formatsFitting(says);
-  if (formats == (1u << patch::kFormatCount) - 1) {
+  const unsigned formats = engine::formatsFitting(says);
+  if (formats == (1u << engine::kFormatCount) - 1) {
     out.put("converted (any format)");
   } else if (formats != 0) {
     out.put((formats & (formats - 1)) != 0 ? "formats " : "format ");
@@ -119,8 +119,8 @@ void placeSays(Sink& out, const patch::Fit& says) {
   }
 }
 
-void placeState(Sink& out, int slot, const patch::SlotSurvey& s) {
-  if (slot == patch::kRepairSlot) {
+void placeState(Sink& out, int slot, const engine::SlotSurvey& s) {
+  if (slot == engine::kRepairSlot) {
     if (s.original == kNotFound) {
       out.put("not found (nothing to repair)");
       return;
@@ -133,7 +133,7 @@ void placeState(Sink& out, int slot, const patch::SlotSurvey& s) {
   if (s.original != kNotFound) {
     out.put("80-column form at ");
     offset(out, s.original);
-    if (slot == patch::kFormat5Slot) out.put(" (format 5 changes it)");
+    if (slot == engine::kFormat5Slot) out.put(" (format 5 changes it)");
     any = true;
   }
   if (s.converted.at != kNotFound) {
@@ -155,7 +155,7 @@ void incomplete(Sink& out, unsigned missing) {
 }  // namespace
 
 void formatName(Sink& out, int format) {
-  const patch::ScreenFormat& f = patch::kFormats[format - 1];
+  const engine::ScreenFormat& f = engine::kFormats[format - 1];
   out.put("format ");
   out.number(static_cast<unsigned long>(format));
   out.put(" (");
@@ -169,8 +169,8 @@ void formatName(Sink& out, int format) {
   out.put("h)");
 }
 
-void targetName(Sink& out, patch::Target target, bool full) {
-  if (const int format = patch::formatOf(target); format != 0) {
+void targetName(Sink& out, engine::Target target, bool full) {
+  if (const int format = engine::formatOf(target); format != 0) {
     if (full) {
       formatName(out, format);
     } else {
@@ -186,14 +186,14 @@ void targetName(Sink& out, patch::Target target, bool full) {
   out.put(" rows");
 }
 
-void fitName(Sink& out, const patch::Fit& fit, bool full) {
+void fitName(Sink& out, const engine::Fit& fit, bool full) {
   if (fit.known()) {
     targetName(out, fit.target(), full);
     return;
   }
-  const unsigned formats = patch::formatsFitting(fit);
-  if (const int format = patch::onlyFormatIn(formats); format != 0) {
-    targetName(out, patch::targetOf(format), full);
+  const unsigned formats = engine::formatsFitting(fit);
+  if (const int format = engine::onlyFormatIn(formats); format != 0) {
+    targetName(out, engine::targetOf(format), full);
   } else if (formats != 0) {
     out.put("one of formats ");
     formatList(out, formats);
@@ -209,7 +209,7 @@ void fitName(Sink& out, const patch::Fit& fit, bool full) {
 }
 
 void menuLine(Sink& out, int format) {
-  const patch::ScreenFormat& f = patch::kFormats[format - 1];
+  const engine::ScreenFormat& f = engine::kFormats[format - 1];
   const unsigned values[] = {static_cast<unsigned>(format), static_cast<unsigned>(f.columns),
                              static_cast<unsigned>(f.rows), f.mode};
   say(out, "#. ", values);
@@ -219,7 +219,7 @@ void menuLine(Sink& out, int format) {
 
 void formatList(Sink& out, unsigned formats) {
   bool first = true;
-  for (int f = 1; f <= patch::kFormatCount; ++f) {
+  for (int f = 1; f <= engine::kFormatCount; ++f) {
     if ((formats & (1u << (f - 1))) == 0) continue;
     if (!first) out.put(", ");
     first = false;
@@ -233,7 +233,7 @@ void placeList(Sink& out, unsigned places) {
     if ((places & (1u << slot)) == 0) continue;
     if (!first) out.put(", ");
     first = false;
-    out.put(patch::kSlots[slot].what);
+    out.put(engine::kSlots[slot].what);
   }
 }
 
@@ -254,8 +254,8 @@ void fitted(Sink& out, std::size_t indent, Put put) {
 
 }  // namespace
 
-void changeReport(Sink& out, const char* shown, Change change, const patch::Fit& what,
-                  patch::ConstImage image, const patch::PatchReport& report, bool colour) {
+void changeReport(Sink& out, const char* shown, Change change, const engine::Fit& what,
+                  engine::ConstImage image, const engine::PatchReport& report, bool colour) {
   {
     Wrapper heading(out, reportColumns, 2);
     heading.put(shown);
@@ -271,7 +271,7 @@ void changeReport(Sink& out, const char* shown, Change change, const patch::Fit&
     heading.put('\n');
   }
   // Turning back never looks for the repair slot's place.
-  const int slots = change == Change::Convert ? kSlotCount : patch::kRepairSlot;
+  const int slots = change == Change::Convert ? kSlotCount : engine::kRepairSlot;
   unsigned long changedPlaces = 0;
   for (int slot = 0; slot < slots; ++slot) {
     const std::int32_t at = report.position[slot];
@@ -283,10 +283,10 @@ void changeReport(Sink& out, const char* shown, Change change, const patch::Fit&
       continue;
     }
     const auto where = static_cast<std::size_t>(at);
-    const std::size_t length = patch::kSlots[slot].length;
+    const std::size_t length = engine::kSlots[slot].length;
     bool changed = false;
     for (std::size_t i = 0; i < length && !changed; ++i) {
-      changed = patch::byteBefore(image, report, where + i) != image[where + i];
+      changed = engine::byteBefore(image, report, where + i) != image[where + i];
     }
     fitted(out, kUnderName, [&](Sink& line) {
       slotLabel(line, slot);
@@ -320,14 +320,14 @@ void changeReport(Sink& out, const char* shown, Change change, const patch::Fit&
 }
 
 void verdictLine(Sink& out, const char* shown, const CheckFacts& facts) {
-  const patch::Assessment a = patch::assess(facts.survey);
+  const engine::Assessment a = engine::assess(facts.survey);
   out.put(shown);
   out.put(": ");
   if (facts.empty) {
     out.put("empty: it holds no drivers");
   } else {
     switch (a.verdict) {
-      case patch::Verdict::Ready:
+      case engine::Verdict::Ready:
         if (a.missing != 0) {
           incomplete(out, a.missing);
           out.put("; the others can be converted");
@@ -335,7 +335,7 @@ void verdictLine(Sink& out, const char* shown, const CheckFacts& facts) {
           out.put("ready to convert");
         }
         break;
-      case patch::Verdict::Converted:
+      case engine::Verdict::Converted:
         out.put("converted to ");
         fitName(out, a.fit, true);
         if (a.missing != 0) {
@@ -343,10 +343,10 @@ void verdictLine(Sink& out, const char* shown, const CheckFacts& facts) {
           incomplete(out, a.missing);
         }
         break;
-      case patch::Verdict::Mixed:
+      case engine::Verdict::Mixed:
         out.put(kMixed);
         break;
-      case patch::Verdict::NoDrivers:
+      case engine::Verdict::NoDrivers:
         out.put("no 80-column IBM Enhanced drivers found");
         break;
     }
@@ -379,14 +379,14 @@ void checkReport(Sink& out, const char* shown, const CheckFacts& facts) {
   }
 }
 
-void nothingToConvert(Sink& out, bool empty, const patch::Assessment& a, const char* undoAdvice) {
+void nothingToConvert(Sink& out, bool empty, const engine::Assessment& a, const char* undoAdvice) {
   if (empty) {
     out.put(
         "empty: it holds no drivers to convert; install LOTUS 123 with the IBM Enhanced "
         "drivers for 80 columns by 25 rows with LOTUS INSTALL");
     return;
   }
-  if (a.verdict == patch::Verdict::Converted) {
+  if (a.verdict == engine::Verdict::Converted) {
     out.put("converted to ");
     fitName(out, a.fit, false);
     out.put(" already; ");
@@ -412,7 +412,7 @@ void missingWarning(Sink& out, unsigned missing) {
   placeList(out, missing);
 }
 
-void undoRefusal(Sink& out, const patch::UndoChoice& choice, const char* program) {
+void undoRefusal(Sink& out, const engine::UndoChoice& choice, const char* program) {
   if (choice.placeByPlace) {
     out.put(
         "nothing to undo for certain: the one converted place, the second mode switch in its "
@@ -426,7 +426,7 @@ void undoRefusal(Sink& out, const patch::UndoChoice& choice, const char* program
   out.put(" or was turned back already");
 }
 
-void turnedBack(Sink& out, const char* shown, const patch::UndoChoice& choice) {
+void turnedBack(Sink& out, const char* shown, const engine::UndoChoice& choice) {
   Wrapper line(out, kLineWidth, 2);
   line.put(shown);
   if (choice.placeByPlace) {
@@ -492,7 +492,7 @@ namespace {
 // format, or 0.
 unsigned switchFor(Sink& out, const ModeSeen& m) {
   const unsigned format =
-      static_cast<unsigned>(patch::formatOf({m.mode, static_cast<std::uint8_t>(m.rows)}));
+      static_cast<unsigned>(engine::formatOf({m.mode, static_cast<std::uint8_t>(m.rows)}));
   const unsigned values[] = {format != 0 ? format : m.mode, m.rows};
   say(out, format != 0 ? "TRELVAN /F:#" : "TRELVAN /M:$ /R:#", values);
   return format;
@@ -534,15 +534,15 @@ void misdrawn(Sink& out, const ModeSeen& m) {
 
 }  // namespace
 
-static_assert(patch::kLowestMode == 0x14 && patch::kHighestMode == 0x7F,
+static_assert(engine::kLowestMode == 0x14 && engine::kHighestMode == 0x7F,
               "the report names the modes tried");
 
 void displayReport(Sink& out, const ModeSeen* modes, int count, bool vga) {
   if (!vga) out.put("No VGA answers: these are the BIOS's figures.\n");
   out.put("What this display shows of each format's mode:\n");
-  for (int f = 1; f <= patch::kFormatCount; ++f) {
-    const patch::ScreenFormat& t = patch::kFormats[f - 1];
-    const ModeSeen* seen = &modes[t.mode - patch::kLowestMode];
+  for (int f = 1; f <= engine::kFormatCount; ++f) {
+    const engine::ScreenFormat& t = engine::kFormats[f - 1];
+    const ModeSeen* seen = &modes[t.mode - engine::kLowestMode];
     out.put("  ");
     menuLine(out, f);
     const Kind kind = kindOf(seen, vga);

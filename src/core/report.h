@@ -30,11 +30,11 @@ extern std::size_t reportColumns;
 void formatName(Sink& out, int format);
 // A target's name: formatName for a format's (with `full`, else "format
 // 2"), otherwise "mode 5Ah, 132 columns by 30 rows" ("mode 5Ah, 30 rows").
-void targetName(Sink& out, patch::Target target, bool full);
+void targetName(Sink& out, engine::Target target, bool full);
 // What converted places tell of their target: its name when they tell it
 // all, or "one of formats 1, 5, 7", "mode 5Ah, 132 columns", "132 columns
 // by 30 rows".
-void fitName(Sink& out, const patch::Fit& fit, bool full);
+void fitName(Sink& out, const engine::Fit& fit, bool full);
 // "2, 4" for a bit set of formats (bit f - 1 for format f).
 void formatList(Sink& out, unsigned formats);
 // The names of a set of places (bit k for slot k), "a, b, c".
@@ -54,13 +54,13 @@ enum class Change { Convert, Undo, UndoPlaces };
 // `what` is the target converted to, or what the places turned back were
 // converted for. Narrower than kLineWidth (reportColumns), its lines
 // break at spaces and a place's bytes go in rows of as many as fit.
-void changeReport(Sink& out, const char* shown, Change change, const patch::Fit& what,
-                  patch::ConstImage image, const patch::PatchReport& report, bool colour);
+void changeReport(Sink& out, const char* shown, Change change, const engine::Fit& what,
+                  engine::ConstImage image, const engine::PatchReport& report, bool colour);
 
 // What --check says: each place's state, then one verdict line, then a
 // note on a file left by a stopped run when there is one.
 struct CheckFacts {
-  patch::Survey survey;
+  engine::Survey survey;
   bool empty = false;               // the file has no bytes at all
   const char* noteAbout = nullptr;  // the file the note names
   const char* note = nullptr;
@@ -75,7 +75,7 @@ void verdictLine(Sink& out, const char* shown, const CheckFacts& facts);
 // Why converting was refused or changed nothing, in the words that send the
 // user the right way: a file with converted places is never converted
 // again. `undoAdvice` says how this program turns a converted file back.
-void nothingToConvert(Sink& out, bool empty, const patch::Assessment& assessment,
+void nothingToConvert(Sink& out, bool empty, const engine::Assessment& assessment,
                       const char* undoAdvice);
 
 // The warning about places the drivers lack, which stayed as they were.
@@ -83,10 +83,10 @@ void missingWarning(Sink& out, unsigned missing);
 
 // Why turning back was refused (choice.turned false); `program` is the
 // program's name as its words spell it.
-void undoRefusal(Sink& out, const patch::UndoChoice& choice, const char* program);
+void undoRefusal(Sink& out, const engine::UndoChoice& choice, const char* program);
 
 // The line that says a file was turned back, and from what.
-void turnedBack(Sink& out, const char* shown, const patch::UndoChoice& choice);
+void turnedBack(Sink& out, const char* shown, const engine::UndoChoice& choice);
 
 // What a VGA's CRT controller draws of a text mode, from its registers 0
 // to 16h as they were read once the mode was set (drawnBy).

@@ -74,10 +74,10 @@ TEST(ReportModes, DrawnFromTheCrtController) {
 // Every mode from 14h to 7Fh, none set, then those given.
 std::vector<core::ModeSeen> modes(std::initializer_list<core::ModeSeen> set) {
   std::vector<core::ModeSeen> all;
-  for (int m = patch::kLowestMode; m <= patch::kHighestMode; ++m) {
+  for (int m = engine::kLowestMode; m <= engine::kHighestMode; ++m) {
     all.push_back({static_cast<std::uint8_t>(m), false, 80, 25, true, {80, 25, 0}});
   }
-  for (const core::ModeSeen& s : set) all[s.mode - patch::kLowestMode] = s;
+  for (const core::ModeSeen& s : set) all[s.mode - engine::kLowestMode] = s;
   return all;
 }
 

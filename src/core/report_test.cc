@@ -15,8 +15,8 @@ namespace {
 using samples::Bytes;
 using testing_sink::rendered;
 
-patch::ConstImage view(const Bytes& image) {
-  return patch::ConstImage(image.data(), patch::kImageSize);
+engine::ConstImage view(const Bytes& image) {
+  return engine::ConstImage(image.data(), engine::kImageSize);
 }
 
 TEST(Report, NamesAndLists) {
@@ -31,7 +31,7 @@ TEST(Report, NamesAndLists) {
 
 TEST(Report, MenuLinesAreTheMenuTextsWords) {
   std::string lines;
-  for (int f = 1; f <= patch::kMenuFormatCount; ++f) {
+  for (int f = 1; f <= engine::kMenuFormatCount; ++f) {
     lines += "   " + rendered([&](core::Sink& out) { core::menuLine(out, f); }) + "\n\r";
   }
   const std::string menu(core::kMenuText, core::shownLength(core::kMenuText));
@@ -40,12 +40,12 @@ TEST(Report, MenuLinesAreTheMenuTextsWords) {
 
 TEST(Report, ChangeReportShowsEachPlaceBeforeAndAfter) {
   Bytes after = samples::sampleImage();
-  const patch::PatchReport report =
-      patch::applyPatchSet(patch::Image(after.data(), patch::kImageSize), 2);
+  const engine::PatchReport report =
+      engine::applyPatchSet(engine::Image(after.data(), engine::kImageSize), 2);
   for (const bool colour : {false, true}) {
     SCOPED_TRACE(colour);
     const std::string out = rendered([&](core::Sink& sink) {
-      core::changeReport(sink, "123.SET", core::Change::Convert, patch::Fit{0x22, 44}, view(after),
+      core::changeReport(sink, "123.SET", core::Change::Convert, engine::Fit{0x22, 44}, view(after),
                          report, colour);
     });
     EXPECT_EQ(out.rfind("123.SET: converting to format 2 (VGA/EGA, 132 columns by 44 rows, "
@@ -75,14 +75,14 @@ TEST(Report, ChangeReportComparesWithTheBytesAsLoaded) {
   Bytes image = samples::sampleImage();
   image[samples::placeOf(5) + 16] = 0x07;
   const Bytes loaded = image;
-  const patch::PatchReport report =
-      patch::applyPatchSet(patch::Image(image.data(), patch::kImageSize), 5);
+  const engine::PatchReport report =
+      engine::applyPatchSet(engine::Image(image.data(), engine::kImageSize), 5);
   ASSERT_EQ(report.position[10], static_cast<std::int32_t>(samples::placeOf(5) + 1));
-  for (std::size_t i = 0; i < patch::kImageSize; ++i) {
-    ASSERT_EQ(patch::byteBefore(view(image), report, i), loaded[i]) << i;
+  for (std::size_t i = 0; i < engine::kImageSize; ++i) {
+    ASSERT_EQ(engine::byteBefore(view(image), report, i), loaded[i]) << i;
   }
   const std::string out = rendered([&](core::Sink& sink) {
-    core::changeReport(sink, "123.SET", core::Change::Convert, patch::Fit{0x50, 25}, view(image),
+    core::changeReport(sink, "123.SET", core::Change::Convert, engine::Fit{0x50, 25}, view(image),
                        report, false);
   });
   EXPECT_NE(out.find(" 5 second mode switch           at 0x02800, left as it is\n"),
@@ -103,14 +103,14 @@ TEST(Report, CheckVerdicts) {
   };
   Bytes partial = samples::sampleImage();
   for (int slot : {2, 7}) partial[samples::placeOf(slot)] = 'z';
-  auto converted = [](patch::Target target) {
+  auto converted = [](engine::Target target) {
     Bytes b = samples::sampleImage();
-    patch::applyPatchSet(patch::Image(b.data(), patch::kImageSize), target);
+    engine::applyPatchSet(engine::Image(b.data(), engine::kImageSize), target);
     return b;
   };
   // Format 1's places, then format 5's second mode switch.
-  Bytes mixed = converted(patch::targetOf(1));
-  const auto five = patch::replacementFor(5, 4);
+  Bytes mixed = converted(engine::targetOf(1));
+  const auto five = engine::replacementFor(5, 4);
   std::copy(five.begin(), five.end(),
             mixed.begin() + static_cast<std::ptrdiff_t>(samples::placeOf(5)));
   const Case cases[] = {
@@ -118,9 +118,9 @@ TEST(Report, CheckVerdicts) {
       {"incomplete", partial, false, false,
        "123.SET: incomplete: not found: first mode switch, row width; the others can be\n"
        "  converted\n"},
-      {"converted", converted(patch::targetOf(3)), false, false,
+      {"converted", converted(engine::targetOf(3)), false, false,
        "123.SET: converted to format 3 (VGA/EGA, 132 columns by 28 rows, mode 24h)\n"},
-      {"format 8", converted(patch::targetOf(8)), false, false,
+      {"format 8", converted(engine::targetOf(8)), false, false,
        "123.SET: converted to format 8 (SVGA, 132 columns by 43 rows, mode 54h)\n"},
       {"a mode by number", converted({0x5A, 30}), false, false,
        "123.SET: converted to mode 5Ah, 132 columns by 30 rows\n"},
@@ -128,14 +128,14 @@ TEST(Report, CheckVerdicts) {
        "123.SET: converted to format 7 (SVGA, 132 columns by 25 rows, mode 55h)\n"},
       {"mixed", mixed, false, false,
        "123.SET: mixed: converted places beside 80-column ones, or of several formats\n"},
-      {"empty", Bytes(patch::kImageSize, 0), true, false, "123.SET: empty: it holds no drivers\n"},
+      {"empty", Bytes(engine::kImageSize, 0), true, false, "123.SET: empty: it holds no drivers\n"},
       {"a run's file left over", samples::sampleImage(), false, true,
        "123.SET: ready to convert\n123SET.NEW: NOTE\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     core::CheckFacts facts;
-    facts.survey = patch::surveyImage(view(c.image));
+    facts.survey = engine::surveyImage(view(c.image));
     facts.empty = c.empty;
     if (c.note) {
       facts.noteAbout = "123SET.NEW";
@@ -155,8 +155,8 @@ namespace {
 // A place's state too long for its line goes on under where it started.
 TEST(Report, ALongStateContinuesUnderItself) {
   core::CheckFacts facts;
-  facts.survey = patch::surveyImage(view(samples::sampleImage()));
-  patch::SlotSurvey& first = facts.survey.slot[0];
+  facts.survey = engine::surveyImage(view(samples::sampleImage()));
+  engine::SlotSurvey& first = facts.survey.slot[0];
   first.converted.at = 0x500;
   first.converted.says = {0x5A, 30};
   first.disagrees = true;

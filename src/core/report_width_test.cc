@@ -17,8 +17,8 @@ namespace {
 using samples::Bytes;
 using testing_sink::rendered;
 
-patch::ConstImage view(const Bytes& image) {
-  return patch::ConstImage(image.data(), patch::kImageSize);
+engine::ConstImage view(const Bytes& image) {
+  return engine::ConstImage(image.data(), engine::kImageSize);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -44,18 +44,18 @@ class Columns {
 
 std::string check(std::size_t width) {
   core::CheckFacts facts;
-  facts.survey = patch::surveyImage(view(samples::sampleImage()));
+  facts.survey = engine::surveyImage(view(samples::sampleImage()));
   const Columns columns(width);
   return rendered([&](core::Sink& out) { core::checkReport(out, "123.SET", facts); });
 }
 
 std::string preview(std::size_t width) {
   Bytes image = samples::sampleImage();
-  const patch::PatchReport report =
-      patch::applyPatchSet(patch::Image(image.data(), patch::kImageSize), 2);
+  const engine::PatchReport report =
+      engine::applyPatchSet(engine::Image(image.data(), engine::kImageSize), 2);
   const Columns columns(width);
   return rendered([&](core::Sink& out) {
-    core::changeReport(out, "123.SET", core::Change::Convert, patch::Fit{0x22, 44}, view(image),
+    core::changeReport(out, "123.SET", core::Change::Convert, engine::Fit{0x22, 44}, view(image),
                        report, false);
   });
 }

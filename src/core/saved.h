@@ -13,7 +13,7 @@ namespace core {
 
 // The bytes of a file that a reading back compares: its size and as much
 // of its start as the image holds.
-inline constexpr std::size_t kReadBackBytes = patch::kImageSize;
+inline constexpr std::size_t kReadBackBytes = engine::kImageSize;
 
 enum class ReadBack { Unreadable, Size, Bytes };
 

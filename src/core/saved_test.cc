@@ -18,7 +18,7 @@ TEST(Saved, ReadBackRefusalSaysWhatWasFoundAndWhatToDo) {
   empty.empty = true;
   const samples::Bytes sample = samples::sampleImage();
   core::CheckFacts ready;
-  ready.survey = patch::surveyImage(patch::ConstImage(sample.data(), patch::kImageSize));
+  ready.survey = engine::surveyImage(engine::ConstImage(sample.data(), engine::kImageSize));
   struct Case {
     core::ReadBackFacts facts;
     const char* words;

@@ -7,10 +7,10 @@
 #include "dos/dos.h"
 #include "engine/patch.h"
 
-namespace display {
+namespace dos {
 
 void testDisplay(core::Sink& out) {
-  constexpr int kModes = patch::kHighestMode - patch::kLowestMode + 1;
+  constexpr int kModes = engine::kHighestMode - engine::kLowestMode + 1;
   static core::ModeSeen seen[kModes];
   const std::uint8_t mode = dos::videoMode();
   const unsigned height = dos::biosCharacterHeight();
@@ -19,7 +19,7 @@ void testDisplay(core::Sink& out) {
   // The scan lines the font's rows take: 200, 350 or 400.
   const unsigned lines = dos::biosRows() * height;
   for (int i = 0; i < kModes; ++i) {
-    const auto tried = static_cast<std::uint8_t>(patch::kLowestMode + i);
+    const auto tried = static_cast<std::uint8_t>(engine::kLowestMode + i);
     dos::setVideoMode(tried);
     core::ModeSeen& m = seen[i];
     m.mode = tried;
@@ -46,4 +46,4 @@ void testDisplay(core::Sink& out) {
   core::displayReport(out, seen, kModes, vga);
 }
 
-}  // namespace display
+}  // namespace dos

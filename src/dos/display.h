@@ -6,7 +6,7 @@
 
 #include "core/sink.h"
 
-namespace display {
+namespace dos {
 
 // Asks the BIOS for each mode from 14h to 7Fh in turn and reads back what
 // it set and what the VGA draws; then puts the screen back as it was (the
@@ -14,6 +14,6 @@ namespace display {
 // report into `out`.
 void testDisplay(core::Sink& out);
 
-}  // namespace display
+}  // namespace dos
 
 #endif  // TRELVAN_DOS_DISPLAY_H_

@@ -5,7 +5,7 @@
 
 #include "engine/search.h"
 
-namespace patch {
+namespace engine {
 namespace {
 
 constexpr std::uint8_t kLength[kSlotCount] = {16, 16, 16, 16, 16, 21, 16, 16, 16, 16, 16};
@@ -308,4 +308,4 @@ void undoRun(Image image, const PatchReport& report) {
   }
 }
 
-}  // namespace patch
+}  // namespace engine

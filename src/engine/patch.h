@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <span>
 
-namespace patch {
+namespace engine {
 
 // Bytes of 123.SET that the drivers occupy and that the engine works on.
 inline constexpr std::size_t kImageSize = 32768;
@@ -176,6 +176,6 @@ PatchReport applyPatchSet(Image image, int format);
 // The same for any target (isTarget holds).
 PatchReport applyPatchSet(Image image, Target target);
 
-}  // namespace patch
+}  // namespace engine
 
 #endif  // TRELVAN_ENGINE_PATCH_H_

@@ -13,7 +13,7 @@
 
 namespace {
 
-using patch::kImageSize;
+using engine::kImageSize;
 using samples::Bytes;
 using samples::hexBytes;
 using samples::pattern;
@@ -59,7 +59,7 @@ Bytes expectedReplacement(const FormatRow& row, int slot) {
 }
 
 Bytes applied(Bytes image, int format) {
-  patch::applyPatchSet(patch::Image(image.data(), kImageSize), format);
+  engine::applyPatchSet(engine::Image(image.data(), kImageSize), format);
   return image;
 }
 
@@ -69,9 +69,9 @@ void put(Bytes& image, std::size_t at, const Bytes& bytes) {
 
 TEST(PatchTables, SlotsHoldThePatternsInOrder) {
   const std::uint8_t leads[] = {0x80, 0x26, 0x50, 0x50, 0xAB, 0xC6, 0xC7, 0x49, 0xC7, 0xA4, 0xE2};
-  for (int slot = 1; slot <= patch::kSlotCount; ++slot) {
+  for (int slot = 1; slot <= engine::kSlotCount; ++slot) {
     SCOPED_TRACE(slot);
-    const patch::PatchSlot& s = patch::kSlots[slot - 1];
+    const engine::PatchSlot& s = engine::kSlots[slot - 1];
     EXPECT_EQ(s.pattern[0], leads[slot - 1]);
     EXPECT_EQ(Bytes(s.pattern, s.pattern + s.length), pattern(slot));
   }
@@ -79,9 +79,9 @@ TEST(PatchTables, SlotsHoldThePatternsInOrder) {
 
 TEST(PatchTables, EveryFormatsReplacementsAreTheTablesBytes) {
   for (const FormatRow& row : kFormatRows) {
-    for (int slot = 1; slot <= patch::kSlotCount; ++slot) {
+    for (int slot = 1; slot <= engine::kSlotCount; ++slot) {
       SCOPED_TRACE("format " + std::to_string(row.format) + " slot " + std::to_string(slot));
-      const auto r = patch::replacementFor(row.format, slot - 1);
+      const auto r = engine::replacementFor(row.format, slot - 1);
       EXPECT_EQ(Bytes(r.begin(), r.end()), expectedReplacement(row, slot));
     }
   }
@@ -91,7 +91,7 @@ TEST(PatchTables, EveryFormatsReplacementsAreTheTablesBytes) {
 // format's are that format, format 5's constant mode load included.
 TEST(PatchTables, AModeByNumberTakesTheTemplates) {
   struct Row {
-    patch::Target target;
+    engine::Target target;
     FormatRow row;
   };
   const Row rows[] = {
@@ -100,11 +100,11 @@ TEST(PatchTables, AModeByNumberTakesTheTemplates) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.row.mm + std::string(" ") + r.row.rr);
-    EXPECT_EQ(patch::formatOf(r.target), r.row.format);
-    patch::PatchSet set;
-    patch::buildSet(r.target, set);
-    for (int slot = 1; slot <= patch::kSlotCount; ++slot) {
-      const patch::PatchSlot& s = patch::kSlots[slot - 1];
+    EXPECT_EQ(engine::formatOf(r.target), r.row.format);
+    engine::PatchSet set;
+    engine::buildSet(r.target, set);
+    for (int slot = 1; slot <= engine::kSlotCount; ++slot) {
+      const engine::PatchSlot& s = engine::kSlots[slot - 1];
       EXPECT_EQ(Bytes(set.bytes + s.offset, set.bytes + s.offset + s.length),
                 expectedReplacement(r.row, slot))
           << slot;
@@ -120,13 +120,13 @@ TEST(ApplyPatchSet, ConvertsEachPlaceOfTheSample) {
     for (int slot = 1; slot <= 10; ++slot) {
       put(expected, samples::placeOf(slot), expectedReplacement(row, slot));
     }
-    const patch::PatchReport report =
-        patch::applyPatchSet(patch::Image(image.data(), kImageSize), row.format);
+    const engine::PatchReport report =
+        engine::applyPatchSet(engine::Image(image.data(), kImageSize), row.format);
     EXPECT_EQ(image, expected);
     for (int slot = 1; slot <= 10; ++slot) {
       EXPECT_EQ(report.position[slot - 1], static_cast<std::int32_t>(samples::placeOf(slot)));
     }
-    EXPECT_EQ(report.position[10], patch::kNotFound);
+    EXPECT_EQ(report.position[10], engine::kNotFound);
   }
 }
 
@@ -145,11 +145,11 @@ TEST(ApplyPatchSet, AMissingPatternLeavesTheOthersToRun) {
   const std::size_t first = samples::placeOf(1);
   put(image, first, samples::filler(16, 7));
   Bytes result = image;
-  const patch::PatchReport report =
-      patch::applyPatchSet(patch::Image(result.data(), kImageSize), 3);
-  EXPECT_EQ(report.position[0], patch::kNotFound);
+  const engine::PatchReport report =
+      engine::applyPatchSet(engine::Image(result.data(), kImageSize), 3);
+  EXPECT_EQ(report.position[0], engine::kNotFound);
   EXPECT_EQ(std::memcmp(result.data() + first, image.data() + first, 16), 0);
-  for (int slot = 2; slot <= 10; ++slot) EXPECT_NE(report.position[slot - 1], patch::kNotFound);
+  for (int slot = 2; slot <= 10; ++slot) EXPECT_NE(report.position[slot - 1], engine::kNotFound);
 }
 
 TEST(ApplyPatchSet, WindowsAtTheImagesEnd) {
@@ -228,7 +228,7 @@ TEST(ApplyPatchSet, MatchesTheByteByByteEngineOnCrowdedImages) {
       const int slot = static_cast<int>(random() % 11);
       const int format = static_cast<int>(random() % 6) + 1;
       const auto bytes =
-          random() % 2 ? patch::patternOf(slot) : patch::replacementFor(format, slot);
+          random() % 2 ? engine::patternOf(slot) : engine::replacementFor(format, slot);
       const std::size_t at = random() % kImageSize;
       const std::size_t n_copy = std::min(bytes.size(), kImageSize - at);
       std::memcpy(image.data() + at, bytes.data(), n_copy);
@@ -237,17 +237,17 @@ TEST(ApplyPatchSet, MatchesTheByteByByteEngineOnCrowdedImages) {
     Bytes expected = image;
     samples::plainApplyPatchSet(expected.data(), format);
     Bytes result = image;
-    const patch::PatchReport report =
-        patch::applyPatchSet(patch::Image(result.data(), kImageSize), format);
+    const engine::PatchReport report =
+        engine::applyPatchSet(engine::Image(result.data(), kImageSize), format);
     ASSERT_EQ(result, expected) << "round " << round;
-    ASSERT_EQ(patch::changedAnything(patch::ConstImage(result.data(), kImageSize), report),
+    ASSERT_EQ(engine::changedAnything(engine::ConstImage(result.data(), kImageSize), report),
               result != image)
         << "round " << round;
   }
 }
 
 TEST(Outcome, WhatChangedAndWhatIsMissing) {
-  const unsigned required = 0x3FF & ~(1u << patch::kFormat5Slot);
+  const unsigned required = 0x3FF & ~(1u << engine::kFormat5Slot);
   Bytes slot5Then07 = samples::filler(kImageSize);
   put(slot5Then07, 2000, pattern(5));
   slot5Then07[2016] = 0x07;
@@ -272,11 +272,11 @@ TEST(Outcome, WhatChangedAndWhatIsMissing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes image = c.image;
-    const patch::PatchReport report =
-        patch::applyPatchSet(patch::Image(image.data(), kImageSize), c.format);
-    EXPECT_EQ(patch::changedAnything(patch::ConstImage(image.data(), kImageSize), report),
+    const engine::PatchReport report =
+        engine::applyPatchSet(engine::Image(image.data(), kImageSize), c.format);
+    EXPECT_EQ(engine::changedAnything(engine::ConstImage(image.data(), kImageSize), report),
               c.changed);
-    EXPECT_EQ(patch::missingPlaces(report), c.missing);
+    EXPECT_EQ(engine::missingPlaces(report), c.missing);
   }
 }
 

@@ -15,7 +15,7 @@
 #define TRELVAN_VECTORS 1
 #endif
 
-namespace patch::search {
+namespace engine::search {
 namespace {
 
 // Every way below tests a block of positions at once for the pattern's first
@@ -221,4 +221,4 @@ std::int32_t findWith(Way way, const std::uint8_t* image, const std::uint8_t* pa
   return at != kNotFound ? at : bytewise(image, next, positions, pattern, length);
 }
 
-}  // namespace patch::search
+}  // namespace engine::search

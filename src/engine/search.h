@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace patch::search {
+namespace engine::search {
 
 enum class Way {
   Bytes,   // position by position, lead byte first
@@ -30,6 +30,6 @@ Way best();
 std::int32_t findWith(Way way, const std::uint8_t* image, const std::uint8_t* pattern,
                       std::size_t length);
 
-}  // namespace patch::search
+}  // namespace engine::search
 
 #endif  // TRELVAN_ENGINE_SEARCH_H_

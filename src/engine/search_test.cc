@@ -10,8 +10,8 @@
 
 namespace {
 
-using patch::kImageSize;
-using patch::search::Way;
+using engine::kImageSize;
+using engine::search::Way;
 
 // The first whole match, the slow and obvious way.
 std::int32_t reference(const std::vector<std::uint8_t>& image, const std::uint8_t* pattern,
@@ -21,13 +21,13 @@ std::int32_t reference(const std::vector<std::uint8_t>& image, const std::uint8_
     while (i < length && image[p + i] == pattern[i]) ++i;
     if (i == length) return static_cast<std::int32_t>(p);
   }
-  return patch::kNotFound;
+  return engine::kNotFound;
 }
 
 std::vector<Way> ways() {
   std::vector<Way> all;
   for (Way w : {Way::Bytes, Way::Memchr, Way::Vector, Way::Sse2, Way::Avx2}) {
-    if (patch::search::available(w)) all.push_back(w);
+    if (engine::search::available(w)) all.push_back(w);
   }
   return all;
 }
@@ -39,8 +39,8 @@ TEST(Search, EveryWayFindsTheFirstWholeMatch) {
   for (int round = 0; round < 200; ++round) {
     std::vector<std::uint8_t> image(kImageSize);
     for (auto& b : image) b = alphabet[random() % sizeof alphabet];
-    const int slot = round % patch::kSlotCount;
-    const auto pattern = patch::patternOf(slot);
+    const int slot = round % engine::kSlotCount;
+    const auto pattern = engine::patternOf(slot);
     // Near misses everywhere, and now and then whole matches, the last ones
     // running up to or over the image's end.
     for (int n = 0; n < 30; ++n) {
@@ -52,7 +52,7 @@ TEST(Search, EveryWayFindsTheFirstWholeMatch) {
     }
     const std::int32_t expected = reference(image, pattern.data(), pattern.size());
     for (Way w : ways()) {
-      ASSERT_EQ(patch::search::findWith(w, image.data(), pattern.data(), pattern.size()), expected)
+      ASSERT_EQ(engine::search::findWith(w, image.data(), pattern.data(), pattern.size()), expected)
           << "way " << static_cast<int>(w) << " round " << round;
     }
   }
@@ -60,16 +60,16 @@ TEST(Search, EveryWayFindsTheFirstWholeMatch) {
 
 TEST(Search, EveryWayAtEveryPositionNearTheEnd) {
   for (std::size_t length : {std::size_t{16}, std::size_t{21}}) {
-    const auto pattern = patch::patternOf(length == 21 ? 5 : 0);
+    const auto pattern = engine::patternOf(length == 21 ? 5 : 0);
     for (std::size_t at = kImageSize - 200; at < kImageSize; ++at) {
       std::vector<std::uint8_t> image(kImageSize, 0x55);
       const std::size_t copy = std::min(length, kImageSize - at);
       std::copy(pattern.begin(), pattern.begin() + static_cast<std::ptrdiff_t>(copy),
                 image.begin() + static_cast<std::ptrdiff_t>(at));
       const std::int32_t expected =
-          at + length <= kImageSize ? static_cast<std::int32_t>(at) : patch::kNotFound;
+          at + length <= kImageSize ? static_cast<std::int32_t>(at) : engine::kNotFound;
       for (Way w : ways()) {
-        ASSERT_EQ(patch::search::findWith(w, image.data(), pattern.data(), length), expected)
+        ASSERT_EQ(engine::search::findWith(w, image.data(), pattern.data(), length), expected)
             << "way " << static_cast<int>(w) << " at " << at;
       }
     }

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-namespace patch {
+namespace engine {
 namespace {
 
 // A slot's replacement for any target, and what the form tells by itself.
@@ -204,4 +204,4 @@ UndoChoice undoImage(Image image) {
   return choice;
 }
 
-}  // namespace patch
+}  // namespace engine

@@ -10,7 +10,7 @@
 
 #include "engine/patch.h"
 
-namespace patch {
+namespace engine {
 
 // What converted places say of the target they were made for: its mode
 // and its rows where some place tells them (-1 where none does).
@@ -83,6 +83,6 @@ struct UndoChoice {
 // constant form). Leaves a file without converted places as it was.
 UndoChoice undoImage(Image image);
 
-}  // namespace patch
+}  // namespace engine
 
 #endif  // TRELVAN_ENGINE_SURVEY_H_

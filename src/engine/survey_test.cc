@@ -11,44 +11,44 @@
 
 namespace {
 
-using patch::kImageSize;
+using engine::kImageSize;
 using samples::Bytes;
 
-patch::Image view(Bytes& b) {
-  return patch::Image(b.data(), kImageSize);
+engine::Image view(Bytes& b) {
+  return engine::Image(b.data(), kImageSize);
 }
 
 Bytes converted(int format, Bytes image = samples::sampleImage()) {
-  patch::applyPatchSet(view(image), format);
+  engine::applyPatchSet(view(image), format);
   return image;
 }
 
-patch::Assessment assessed(const Bytes& image) {
-  return patch::assess(patch::surveyImage(patch::ConstImage(image.data(), kImageSize)));
+engine::Assessment assessed(const Bytes& image) {
+  return engine::assess(engine::surveyImage(engine::ConstImage(image.data(), kImageSize)));
 }
 
-Bytes converted(patch::Target target, Bytes image = samples::sampleImage()) {
-  patch::applyPatchSet(view(image), target);
+Bytes converted(engine::Target target, Bytes image = samples::sampleImage()) {
+  engine::applyPatchSet(view(image), target);
   return image;
 }
 
 TEST(Assess, TellsEachStateApart) {
-  EXPECT_EQ(assessed(samples::sampleImage()).verdict, patch::Verdict::Ready);
-  EXPECT_EQ(assessed(samples::filler(kImageSize)).verdict, patch::Verdict::NoDrivers);
-  EXPECT_EQ(assessed(Bytes(kImageSize, 0)).verdict, patch::Verdict::NoDrivers);
-  for (int format = 1; format <= patch::kFormatCount; ++format) {
+  EXPECT_EQ(assessed(samples::sampleImage()).verdict, engine::Verdict::Ready);
+  EXPECT_EQ(assessed(samples::filler(kImageSize)).verdict, engine::Verdict::NoDrivers);
+  EXPECT_EQ(assessed(Bytes(kImageSize, 0)).verdict, engine::Verdict::NoDrivers);
+  for (int format = 1; format <= engine::kFormatCount; ++format) {
     SCOPED_TRACE(format);
-    const patch::Assessment a = assessed(converted(format));
-    EXPECT_EQ(a.verdict, patch::Verdict::Converted);
+    const engine::Assessment a = assessed(converted(format));
+    EXPECT_EQ(a.verdict, engine::Verdict::Converted);
     EXPECT_TRUE(a.fit.known());
-    EXPECT_EQ(a.fit.target(), patch::targetOf(format));
+    EXPECT_EQ(a.fit.target(), engine::targetOf(format));
   }
   // Modes by number, at the ends of what a target may be.
-  for (const patch::Target t : {patch::Target{0x14, 25}, patch::Target{0x7F, 124},
-                                patch::Target{0x5A, 30}, patch::Target{0x50, 44}}) {
+  for (const engine::Target t : {engine::Target{0x14, 25}, engine::Target{0x7F, 124},
+                                 engine::Target{0x5A, 30}, engine::Target{0x50, 44}}) {
     SCOPED_TRACE(static_cast<int>(t.mode));
-    const patch::Assessment a = assessed(converted(t));
-    EXPECT_EQ(a.verdict, patch::Verdict::Converted);
+    const engine::Assessment a = assessed(converted(t));
+    EXPECT_EQ(a.verdict, engine::Verdict::Converted);
     EXPECT_EQ(a.fit.target(), t);
   }
 }
@@ -59,22 +59,22 @@ TEST(Assess, MixedWhenPlacesDisagree) {
   const Bytes other = converted(4);
   const std::size_t at = samples::placeOf(2);
   std::memcpy(two.data() + 30000, other.data() + at, 16);
-  EXPECT_EQ(assessed(two).verdict, patch::Verdict::Mixed);
+  EXPECT_EQ(assessed(two).verdict, engine::Verdict::Mixed);
   // Format 1, then format 5's second mode switch.
   Bytes twice = converted(1);
-  const auto five = patch::replacementFor(5, 4);
+  const auto five = engine::replacementFor(5, 4);
   std::memcpy(twice.data() + samples::placeOf(5), five.data(), five.size());
-  EXPECT_EQ(assessed(twice).verdict, patch::Verdict::Mixed);
+  EXPECT_EQ(assessed(twice).verdict, engine::Verdict::Mixed);
   // The row loader's 25-row form beside 44 rows elsewhere.
   Bytes rows = converted(2);
-  const auto loader = patch::replacementFor(1, 5);
+  const auto loader = engine::replacementFor(1, 5);
   std::memcpy(rows.data() + samples::placeOf(6), loader.data(), loader.size());
-  EXPECT_EQ(assessed(rows).verdict, patch::Verdict::Mixed);
+  EXPECT_EQ(assessed(rows).verdict, engine::Verdict::Mixed);
   // An 80-column place left beside converted ones.
   Bytes half = converted(1);
   const Bytes p = samples::pattern(7);
   std::memcpy(half.data() + 30000, p.data(), p.size());
-  EXPECT_EQ(assessed(half).verdict, patch::Verdict::Mixed);
+  EXPECT_EQ(assessed(half).verdict, engine::Verdict::Mixed);
   // Converted places that no single format can be told from.
   Bytes plain = samples::sampleImage();
   const Bytes c = converted(3);
@@ -88,10 +88,10 @@ TEST(Assess, MixedWhenPlacesDisagree) {
   }
   // Converted places that every format writes alike, the rest missing: any
   // format fits.
-  const patch::Assessment a = assessed(plain);
-  EXPECT_EQ(a.verdict, patch::Verdict::Converted);
+  const engine::Assessment a = assessed(plain);
+  EXPECT_EQ(a.verdict, engine::Verdict::Converted);
   EXPECT_FALSE(a.fit.known());
-  EXPECT_EQ(patch::formatsFitting(a.fit), 0xFFu);
+  EXPECT_EQ(engine::formatsFitting(a.fit), 0xFFu);
   EXPECT_EQ(a.missing, 0x2Fu);  // slots 1 to 4 and 6
 }
 
@@ -100,20 +100,20 @@ TEST(Assess, BytesOutsideWhatATargetMayBeAreNoConvertedPlace) {
   Bytes image = samples::sampleImage();
   const Bytes low = samples::hexBytes("26 88 05 90 B0 13 90 32 E4 CD 10 58 26 88 05 C3");
   std::memcpy(image.data() + 20000, low.data(), low.size());
-  EXPECT_EQ(assessed(image).verdict, patch::Verdict::Ready);
+  EXPECT_EQ(assessed(image).verdict, engine::Verdict::Ready);
 }
 
 TEST(UndoImage, GivesBackTheImageForEveryTarget) {
-  std::vector<patch::Target> targets;
-  for (int format = 1; format <= patch::kFormatCount; ++format) {
-    targets.push_back(patch::targetOf(format));
+  std::vector<engine::Target> targets;
+  for (int format = 1; format <= engine::kFormatCount; ++format) {
+    targets.push_back(engine::targetOf(format));
   }
   targets.insert(targets.end(), {{0x14, 25}, {0x7F, 124}, {0x5A, 30}});
-  for (const patch::Target t : targets) {
+  for (const engine::Target t : targets) {
     SCOPED_TRACE(static_cast<int>(t.mode));
     const Bytes original = samples::sampleImage();
     Bytes image = converted(t, original);
-    const patch::UndoChoice choice = patch::undoImage(view(image));
+    const engine::UndoChoice choice = engine::undoImage(view(image));
     EXPECT_TRUE(choice.turned);
     EXPECT_FALSE(choice.placeByPlace);
     EXPECT_EQ(choice.fit.target(), t);
@@ -127,19 +127,19 @@ TEST(UndoImage, FormatFiveRestoresItsModeLoad) {
   Bytes original = samples::sampleImage();
   Bytes image = converted(5, original);
   ASSERT_NE(image, original);
-  const patch::UndoChoice choice = patch::undoImage(view(image));
+  const engine::UndoChoice choice = engine::undoImage(view(image));
   EXPECT_EQ(choice.report.position[4], static_cast<std::int32_t>(samples::placeOf(5)));
-  EXPECT_EQ(choice.report.position[10], patch::kNotFound);
+  EXPECT_EQ(choice.report.position[10], engine::kNotFound);
   EXPECT_EQ(image, original);
 }
 
 TEST(UndoImage, AMixedFileTurnsBackWhereItIsCertain) {
   Bytes original = samples::sampleImage();
   Bytes image = converted(1, original);
-  const auto five = patch::replacementFor(5, 4);
+  const auto five = engine::replacementFor(5, 4);
   std::memcpy(image.data() + samples::placeOf(5), five.data(), five.size());
   Bytes uncertain = image;
-  patch::UndoChoice choice = patch::undoImage(view(image));
+  engine::UndoChoice choice = engine::undoImage(view(image));
   EXPECT_TRUE(choice.placeByPlace);
   EXPECT_EQ(choice.places, 0x3FFu);
   EXPECT_EQ(image, original);
@@ -148,7 +148,7 @@ TEST(UndoImage, AMixedFileTurnsBackWhereItIsCertain) {
   uncertain[samples::placeOf(5) + 16] = 0x07;
   original[samples::placeOf(5) + 16] = 0x07;
   const Bytes five5(five.begin(), five.end());
-  choice = patch::undoImage(view(uncertain));
+  choice = engine::undoImage(view(uncertain));
   EXPECT_EQ(choice.places, 0x3EFu);
   EXPECT_EQ(Bytes(uncertain.begin() + static_cast<std::ptrdiff_t>(samples::placeOf(5)),
                   uncertain.begin() + static_cast<std::ptrdiff_t>(samples::placeOf(5) + 16)),
@@ -163,16 +163,16 @@ TEST(UndoImage, TheReportGivesBackWhatWasThere) {
   for (int n = 0; n < 2000; ++n) {
     Bytes image = samples::sampleImage();
     if (random() % 4 != 0) {
-      const patch::Target t{static_cast<std::uint8_t>(0x14 + random() % 0x6C),
-                            static_cast<std::uint8_t>(25 + random() % 100)};
-      patch::applyPatchSet(view(image), t);
+      const engine::Target t{static_cast<std::uint8_t>(0x14 + random() % 0x6C),
+                             static_cast<std::uint8_t>(25 + random() % 100)};
+      engine::applyPatchSet(view(image), t);
     }
     for (std::size_t drops = random() % 5; drops > 0; --drops) {
-      const int slot = static_cast<int>(random() % patch::kSlotCount);
+      const int slot = static_cast<int>(random() % engine::kSlotCount);
       const std::size_t at = samples::placeOf(slot + 1) + random() % 3;
       const auto bytes = random() % 2 == 0
-                             ? patch::replacementFor(static_cast<int>(random() % 8) + 1, slot)
-                             : patch::patternOf(slot);
+                             ? engine::replacementFor(static_cast<int>(random() % 8) + 1, slot)
+                             : engine::patternOf(slot);
       if (random() % 3 == 0) {
         image[at] = 'q';
       } else if (at + 40 + bytes.size() <= kImageSize) {
@@ -180,14 +180,14 @@ TEST(UndoImage, TheReportGivesBackWhatWasThere) {
       }
     }
     const Bytes before = image;
-    const patch::UndoChoice choice = patch::undoImage(view(image));
+    const engine::UndoChoice choice = engine::undoImage(view(image));
     if (!choice.turned) {
       ASSERT_EQ(image, before) << n;
       continue;
     }
     ++turnedBack;
     for (std::size_t i = 0; i < kImageSize; ++i) {
-      ASSERT_EQ(patch::byteBefore(patch::ConstImage(image.data(), kImageSize), choice.report, i),
+      ASSERT_EQ(engine::byteBefore(engine::ConstImage(image.data(), kImageSize), choice.report, i),
                 before[i]);
     }
   }

@@ -12,7 +12,7 @@
 #include "core/wrap.h"
 #include "engine/patch.h"
 #include "host/convert.h"
-#include "host/dialogue.h"
+#include "host/host_dialogue.h"
 #include "host/messages.h"
 #include "host/platform/console.h"
 #include "host/render.h"
@@ -79,7 +79,7 @@ constexpr core::Audience kAudience = core::Audience::Host;
 // choose where, from the core's table of displays.
 std::string help() {
   std::string text = kHelpStart;
-  for (int f = 1; f <= patch::kFormatCount; ++f) {
+  for (int f = 1; f <= engine::kFormatCount; ++f) {
     text += "                        " +
             rendered([&](core::Sink& out) { core::menuLine(out, f); }) + "\n";
   }

@@ -5,23 +5,23 @@
 #include <cstdlib>
 
 #include "core/report.h"
+#include "host/host_setfile.h"
 #include "host/messages.h"
 #include "host/platform/console.h"
 #include "host/platform/errors.h"
 #include "host/render.h"
-#include "host/setfile.h"
 
 namespace host {
 namespace {
 
 using core::kExitDone;
 using core::kExitFailed;
-using setfile::Problem;
+using host::Problem;
 
 // Says what went wrong; after a failure on the way to replacing it, that
 // `shown` (123.SET as found) is as it was.
-int failed(const setfile::Failure& f, const std::string& shown = "") {
-  std::string reason = setfile::describe(f);
+int failed(const host::Failure& f, const std::string& shown = "") {
+  std::string reason = host::describe(f);
   switch (f.problem) {
     case Problem::CannotLock:
     case Problem::FolderNotWritable:
@@ -61,28 +61,28 @@ bool writeReport(const std::string& text) {
 }  // namespace
 
 int refuseEarly(const std::string& directory, const core::Request& request) {
-  const setfile::Failure f = setfile::checkSetFile(directory, core::intentOf(request));
+  const host::Failure f = host::checkSetFile(directory, core::intentOf(request));
   return f.ok() ? kExitDone : failed(f);
 }
 
 int runOnFile(const std::string& directory, const core::Request& request) {
   // Too big for the stack. The engine's report keeps what each write
   // found, so no copy of the bytes as loaded is needed.
-  static setfile::SetFileImage image;
-  const setfile::Intent intent = core::intentOf(request);
-  setfile::SetFile file;
-  if (auto f = setfile::openSetFile(directory, file, intent); !f.ok()) return failed(f);
-  if (intent != setfile::Intent::Read) {
-    if (auto f = setfile::lockSetFile(file); !f.ok()) return failed(f, file.shown());
+  static host::SetFileImage image;
+  const host::Intent intent = core::intentOf(request);
+  host::SetFile file;
+  if (auto f = host::openSetFile(directory, file, intent); !f.ok()) return failed(f);
+  if (intent != host::Intent::Read) {
+    if (auto f = host::lockSetFile(file); !f.ok()) return failed(f, file.shown());
   }
-  if (auto f = setfile::loadSetFile(file, image); !f.ok()) return failed(f);
+  if (auto f = host::loadSetFile(file, image); !f.ok()) return failed(f);
 
   core::Loaded loaded;
   loaded.empty = file.length() == 0;
   // What another run left beside it, as a note.
-  const setfile::Failure left =
-      request.task == core::Task::Check ? setfile::leftoversBeside(file) : setfile::Failure{};
-  const std::string note = left.ok() ? "" : setfile::describe(left);
+  const host::Failure left =
+      request.task == core::Task::Check ? host::leftoversBeside(file) : host::Failure{};
+  const std::string note = left.ok() ? "" : host::describe(left);
   if (!left.ok()) {
     loaded.noteAbout = left.path.c_str();
     loaded.note = note.c_str();
@@ -102,14 +102,14 @@ int runOnFile(const std::string& directory, const core::Request& request) {
   };
   core::Outcome outcome;
   const std::string report = rendered([&](core::Sink& out) {
-    outcome = core::runRequest(patch::Image(image.bytes), request, loaded, voice, out);
+    outcome = core::runRequest(engine::Image(image.bytes), request, loaded, voice, out);
   });
   if (!writeReport(report)) return kExitFailed;
   if (!outcome.store) return outcome.status;
 
-  if (auto f = setfile::storeSetFile(file, image); !f.ok()) {
+  if (auto f = host::storeSetFile(file, image); !f.ok()) {
     if (!f.converted()) return failed(f, file.shown());
-    complain(f.path, "warning: " + setfile::describe(f));
+    complain(f.path, "warning: " + host::describe(f));
   }
   const std::string done =
       rendered([&](core::Sink& out) { core::finish(out, voice, request, outcome); });

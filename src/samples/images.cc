@@ -69,7 +69,7 @@ Bytes sampleImage(std::size_t size) {
 
 Bytes realisticImage() {
   std::mt19937 random(123);
-  Bytes image(patch::kImageSize);
+  Bytes image(engine::kImageSize);
   // Opcodes common in real-mode drivers, many of them lead bytes.
   const Bytes common = hexBytes(
       "00 2E 8B 89 C7 06 A4 50 58 E8 74 75 EB 26 88 05 C3 80 3C 83 C6 02 B8 CD 10 32 E4 A0 A3 "
@@ -79,10 +79,11 @@ Bytes realisticImage() {
   }
   for (auto& b : image) b = b == 0x5A ? 0x5B : b;
   // Keep every pattern out of the background, then put each place in once.
-  for (int slot = 0; slot < patch::kSlotCount; ++slot) {
-    const auto p = patch::patternOf(slot);
-    for (std::int32_t at; (at = patch::findFirst(patch::ConstImage(image.data(), patch::kImageSize),
-                                                 p.data(), p.size())) != patch::kNotFound;) {
+  for (int slot = 0; slot < engine::kSlotCount; ++slot) {
+    const auto p = engine::patternOf(slot);
+    for (std::int32_t at;
+         (at = engine::findFirst(engine::ConstImage(image.data(), engine::kImageSize), p.data(),
+                                 p.size())) != engine::kNotFound;) {
       image[static_cast<std::size_t>(at) + 1] ^= 0x55;
     }
   }
@@ -102,16 +103,16 @@ std::string sampleFile(std::size_t length) {
 }
 
 std::string convertedFile(std::string content, int format) {
-  patch::applyPatchSet(
-      patch::Image(reinterpret_cast<std::uint8_t*>(content.data()), patch::kImageSize), format);
+  engine::applyPatchSet(
+      engine::Image(reinterpret_cast<std::uint8_t*>(content.data()), engine::kImageSize), format);
   return content;
 }
 
 void plainApplyPatchSet(std::uint8_t* image, int format) {
-  for (int slot = 0; slot < patch::kSlotCount; ++slot) {
-    const patch::PatchSlot& s = patch::kSlots[slot];
-    const std::uint8_t* replacement = patch::replacementFor(format, slot).data();
-    for (std::size_t p = 0; p <= patch::kImageSize - s.length; ++p) {
+  for (int slot = 0; slot < engine::kSlotCount; ++slot) {
+    const engine::PatchSlot& s = engine::kSlots[slot];
+    const std::uint8_t* replacement = engine::replacementFor(format, slot).data();
+    for (std::size_t p = 0; p <= engine::kImageSize - s.length; ++p) {
       if (image[p] != s.pattern[0]) continue;
       std::size_t i = 0;
       while (i < s.length && image[p + i] == s.pattern[i]) ++i;

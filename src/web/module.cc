@@ -61,9 +61,10 @@
 // texts go from here.
 extern "C" unsigned char __heap_base;
 
+namespace web {
 namespace {
 
-std::uint8_t image[patch::kImageSize];
+std::uint8_t image[engine::kImageSize];
 bool empty = false;
 
 // The texts the last call left.
@@ -84,8 +85,8 @@ std::size_t valueRefusalLength = 0;
 core::Dialogue dialogue;
 core::Outcome outcome;
 
-patch::Image view() {
-  return patch::Image(image, patch::kImageSize);
+engine::Image view() {
+  return engine::Image(image, engine::kImageSize);
 }
 
 // Starts a text anew.
@@ -115,13 +116,13 @@ core::Voice voice() {
 extern "C" {
 
 [[clang::export_name("imageSize")]] std::size_t imageSize() {
-  return patch::kImageSize;
+  return engine::kImageSize;
 }
 [[clang::export_name("placeCount")]] int placeCount() {
-  return patch::kSlotCount;
+  return engine::kSlotCount;
 }
 [[clang::export_name("formatCount")]] int formatCount() {
-  return patch::kFormatCount;
+  return engine::kFormatCount;
 }
 [[clang::export_name("image")]] std::uint8_t* imageBytes() {
   return image;
@@ -159,7 +160,7 @@ extern "C" {
 // The page has put `length` bytes of the file (at most the image's size)
 // into the image; the rest is made zero, as for a shorter file.
 [[clang::export_name("loaded")]] void loaded(std::size_t length, bool fileEmpty) {
-  for (std::size_t i = length; i < patch::kImageSize; ++i) image[i] = 0;
+  for (std::size_t i = length; i < engine::kImageSize; ++i) image[i] = 0;
   empty = fileEmpty;
 }
 
@@ -167,13 +168,13 @@ extern "C" {
 // goes apart.
 [[clang::export_name("check")]] void check() {
   core::CheckFacts facts;
-  facts.survey = patch::surveyImage(view());
+  facts.survey = engine::surveyImage(view());
   facts.empty = empty;
   facts.verdictApart = true;
   core::checkReport(fresh(text), core::kSetFileName, facts);
   core::verdictLine(fresh(verdict), core::kSetFileName, facts);
   outcome = core::Outcome{};
-  outcome.holds = core::holdsOf(patch::assess(facts.survey), empty);
+  outcome.holds = core::holdsOf(engine::assess(facts.survey), empty);
 }
 
 // After check: the file holds converted places, so turning back is offered.
@@ -184,7 +185,7 @@ extern "C" {
 // Runs a conversion for `target`, or turns the image back, with the host
 // program's statuses and words. With `preview`, the image stays as it was
 // and the text is --dry-run's report.
-static int run(core::Task task, patch::Target target, bool preview) {
+static int run(core::Task task, engine::Target target, bool preview) {
   core::Request request;
   request.task = task;
   request.target = target;
@@ -201,7 +202,7 @@ static int run(core::Task task, patch::Target target, bool preview) {
 
 // Converts the image to `format` (1 to 8), or turns it back (0).
 [[clang::export_name("change")]] int change(int format, bool preview) {
-  return format != 0 ? run(core::Task::Convert, patch::targetOf(format), preview)
+  return format != 0 ? run(core::Task::Convert, engine::targetOf(format), preview)
                      : run(core::Task::Undo, {}, preview);
 }
 
@@ -290,7 +291,7 @@ static int readValue(core::Switch which, int (*read)(const char*, unsigned), uns
   facts.expected = expected;
   core::CheckFacts holds;
   if (found != 0) {
-    holds.survey = patch::surveyImage(view());
+    holds.survey = engine::surveyImage(view());
     holds.empty = size == 0;
     facts.holds = &holds;
   }
@@ -312,10 +313,12 @@ static int readValue(core::Switch which, int (*read)(const char*, unsigned), uns
 
 // What to do next in the emulator, from the same table.
 [[clang::export_name("nextStep")]] void nextStep(int format, int mode, int rows) {
-  const patch::Target target =
-      format != 0 ? patch::targetOf(format)
-                  : patch::Target{static_cast<std::uint8_t>(mode), static_cast<std::uint8_t>(rows)};
+  const engine::Target target = format != 0 ? engine::targetOf(format)
+                                            : engine::Target{static_cast<std::uint8_t>(mode),
+                                                             static_cast<std::uint8_t>(rows)};
   core::nextStep(fresh(text), target);
 }
 
 }  // extern "C"
+
+}  // namespace web

@@ -11,8 +11,8 @@
 // refuses to go on. The folder's listing may be stale (DOSBox caches a host
 // folder's): where DOS finds a file that the listing does not show, the run
 // refuses and leaves every file as it was.
-#ifndef TRELVAN_DOS_SETFILE_H_
-#define TRELVAN_DOS_SETFILE_H_
+#ifndef TRELVAN_DOS_DOS_SETFILE_H_
+#define TRELVAN_DOS_DOS_SETFILE_H_
 
 #include <cstdint>
 
@@ -21,7 +21,7 @@
 #include "dos/dos.h"
 #include "engine/patch.h"
 
-namespace setfile {
+namespace dos {
 
 // What went wrong: the file it is about, why, and DOS's error code (0 when
 // DOS reported none). `reason` is null when nothing went wrong. A disk
@@ -66,7 +66,7 @@ struct DosSetFile {
 // disk without room for the new file (where DOS cannot tell the free
 // space, the store finds out: 123.SET stays whole). Opens only the files
 // of a run that are there, and 123.SET to compare them with, reading them
-// through `image` (patch::kImageSize bytes), which they spend.
+// through `image` (engine::kImageSize bytes), which they spend.
 DosFailure checkDosSetFile(DosIntent intent, std::uint8_t* image);
 
 // The files that a stopped run left beside 123.SET, which is there, and
@@ -76,7 +76,7 @@ DosFailure leftoversBeside(const DosSetFile& file, std::uint8_t* image);
 // checkDosSetFile, then opens 123.SET for reading.
 DosFailure openDosSetFile(DosSetFile& file, DosIntent intent, std::uint8_t* image);
 
-// Fills `image` (patch::kImageSize bytes) with the file's first bytes, zero
+// Fills `image` (engine::kImageSize bytes) with the file's first bytes, zero
 // after its end; the file's position is left after them, where the store
 // goes on reading.
 DosFailure loadDosSetFile(DosSetFile& file, std::uint8_t* image);
@@ -94,6 +94,6 @@ DosFailure storeDosSetFile(DosSetFile& file, std::uint8_t* image, bool& converte
 // DOS's words for an error code.
 const char* dosErrorText(std::uint16_t error);
 
-}  // namespace setfile
+}  // namespace dos
 
-#endif  // TRELVAN_DOS_SETFILE_H_
+#endif  // TRELVAN_DOS_DOS_SETFILE_H_

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "dos/setfile.h"
+#include "dos/dos_setfile.h"
 
 #include "core/leftovers.h"
 #include "core/store.h"
 #include "engine/survey.h"
 
-namespace setfile {
+namespace dos {
 namespace {
 
 // The image's size as DOS calls take it.
-constexpr std::uint16_t kImageSize = patch::kImageSize;
+constexpr std::uint16_t kImageSize = engine::kImageSize;
 
 // The attributes that the new file takes over.
 constexpr std::uint16_t kKept = dos::kHidden | dos::kSystem | dos::kArchive;
@@ -86,7 +86,7 @@ std::uint16_t readImage(dos::Handle handle, std::uint8_t* image) {
   } else if (dos::open(spelled, false, handle) == 0) {
     file.readable = readImage(handle, image) == 0;
     dos::close(handle);
-    file.assessment = patch::assess(patch::surveyImage(patch::ConstImage(image, kImageSize)));
+    file.assessment = engine::assess(engine::surveyImage(engine::ConstImage(image, kImageSize)));
     if (longerSize > size && startsWith(longer, file, image)) {
       file.copyOf = longer;
     }
@@ -408,4 +408,4 @@ const char* dosErrorText(std::uint16_t error) {
   }
 }
 
-}  // namespace setfile
+}  // namespace dos

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The host's console dialogue: the core's checklist and menu shown on
 // standard output, keys read from standard input, then the conversion.
-#ifndef TRELVAN_HOST_DIALOGUE_H_
-#define TRELVAN_HOST_DIALOGUE_H_
+#ifndef TRELVAN_HOST_HOST_DIALOGUE_H_
+#define TRELVAN_HOST_HOST_DIALOGUE_H_
 
 #include <string>
 
@@ -18,4 +18,4 @@ int runDialogue(const std::string& directory, core::Request request);
 
 }  // namespace host
 
-#endif  // TRELVAN_HOST_DIALOGUE_H_
+#endif  // TRELVAN_HOST_HOST_DIALOGUE_H_

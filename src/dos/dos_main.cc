@@ -17,7 +17,7 @@
 #include "core/status.h"
 #include "dos/display.h"
 #include "dos/dos.h"
-#include "dos/setfile.h"
+#include "dos/dos_setfile.h"
 #include "engine/patch.h"
 
 #ifndef TRELVAN_VERSION
@@ -32,7 +32,7 @@ using core::kExitDone;
 using core::kExitFailed;
 using core::kExitNothing;
 using core::kExitUsage;
-using setfile::DosFailure;
+using dos::DosFailure;
 
 // The program's name, as its messages and words spell it.
 constexpr char kProgram[] = "TRELVAN";
@@ -50,13 +50,13 @@ constexpr auto kHelp = core::constantText([](auto& out) {
           "                   ");
   core::beyondMenu(out);
   out.put("\nTRELVAN /M:hh /R:n converts for text mode hh (");
-  out.hex(patch::kLowestMode, 2);
+  out.hex(engine::kLowestMode, 2);
   out.put(" to ");
-  out.hex(patch::kHighestMode, 2);
+  out.hex(engine::kHighestMode, 2);
   out.put(") with n rows (");
-  out.number(patch::kFewestRows);
+  out.number(engine::kFewestRows);
   out.put('-');
-  out.number(patch::kMostRows);
+  out.number(engine::kMostRows);
   out.put(
       ")\n"
       "TRELVAN /U         turns a converted 123.SET back to 80 columns by 25 rows\n"
@@ -75,10 +75,10 @@ constexpr auto kHelp = core::constantText([](auto& out) {
 });
 
 // The image: the first 32 KB of 123.SET, half of the program's segment.
-std::uint8_t image[patch::kImageSize];
+std::uint8_t image[engine::kImageSize];
 
-patch::Image view() {
-  return patch::Image(image, patch::kImageSize);
+engine::Image view() {
+  return engine::Image(image, engine::kImageSize);
 }
 
 // Standard output is just after an echoed key, not at the start of a line.
@@ -126,7 +126,7 @@ using Message = core::TextBuffer<640>;
 [[gnu::noinline]] void send(Message& message, std::uint16_t error = 0) {
   if (error != 0) {
     message.put(": ");
-    if (const char* text = setfile::dosErrorText(error); text != nullptr) {
+    if (const char* text = dos::dosErrorText(error); text != nullptr) {
       message.put(text);
     } else {
       message.put("DOS error ");
@@ -293,17 +293,16 @@ void sendAboutFile(void*) {
 // Runs `request` over 123.SET in the current directory: /C, a conversion,
 // /U, or with /N what either would change.
 int runOnFile(const core::Request& request) {
-  setfile::DosSetFile file;
-  if (auto f = setfile::openDosSetFile(file, core::intentOf(request), image); !f.ok())
-    return failed(f);
+  dos::DosSetFile file;
+  if (auto f = dos::openDosSetFile(file, core::intentOf(request), image); !f.ok()) return failed(f);
   core::Loaded loaded;
   if (request.task == core::Task::Check) {
     // What a stopped run left beside it, read before 123.SET is loaded.
-    const DosFailure left = setfile::leftoversBeside(file, image);
+    const DosFailure left = dos::leftoversBeside(file, image);
     loaded.noteAbout = left.subject;
     loaded.note = left.reason;
   }
-  if (auto f = setfile::loadDosSetFile(file, image); !f.ok()) return failed(f);
+  if (auto f = dos::loadDosSetFile(file, image); !f.ok()) return failed(f);
   loaded.empty = file.size == 0;
   core::Voice voice;
   voice.program = kProgram;
@@ -317,7 +316,7 @@ int runOnFile(const core::Request& request) {
   const core::Outcome outcome = core::runRequest(view(), request, loaded, voice, output());
   if (!outcome.store) return outcome.status;
   bool converted = false;
-  if (auto f = setfile::storeDosSetFile(file, image, converted); !f.ok()) {
+  if (auto f = dos::storeDosSetFile(file, image, converted); !f.ok()) {
     failed(f);
     if (!converted) return kExitFailed;
   }
@@ -342,21 +341,21 @@ int run() {
   // whole, with or without the dialogue.
   dos::catchBreak();
   if (mode == core::Mode::Test) {
-    display::testDisplay(output());
+    dos::testDisplay(output());
     return kExitDone;
   }
   core::Request request = core::requestOf(mode, s);
   if (mode != core::Mode::Dialogue) return runOnFile(request);
   // A run that cannot succeed is refused before anything is asked; the
   // checks open nothing, and are made again once the format is chosen.
-  if (auto f = setfile::checkDosSetFile(core::intentOf(request), image); !f.ok()) return failed(f);
+  if (auto f = dos::checkDosSetFile(core::intentOf(request), image); !f.ok()) return failed(f);
   dos::setCancellable(true);
   const int format = askScreenFormat();
   // From here on, a Ctrl-C that DOS notices is let pass: the conversion
   // finishes or fails whole.
   dos::setCancellable(false);
   if (format == 0) return kExitFailed;
-  request.target = patch::targetOf(format);
+  request.target = engine::targetOf(format);
   return runOnFile(request);
 }
 

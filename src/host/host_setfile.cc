@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/setfile.h"
+#include "host/host_setfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,10 +14,10 @@
 #include "host/platform/signals.h"
 #include "host/render.h"
 
-namespace setfile {
+namespace host {
 namespace {
 
-using patch::kImageSize;
+using engine::kImageSize;
 using platform::FileKind;
 
 // How the leftovers' words end.
@@ -115,7 +115,7 @@ void readLeftover(Found& found) {
     std::memset(image.bytes + got, 0, kImageSize - got);
     found.readable = true;
     found.size = info.size;
-    found.assessment = patch::assess(patch::surveyImage(patch::ConstImage(image.bytes)));
+    found.assessment = engine::assess(engine::surveyImage(engine::ConstImage(image.bytes)));
   }
   platform::closeFile(fd);
 }
@@ -667,4 +667,4 @@ std::string describe(const Failure& f) {
   }
 }
 
-}  // namespace setfile
+}  // namespace host

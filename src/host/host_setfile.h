@@ -9,8 +9,8 @@
 // was. The SetFile owns what these open: when it goes, its descriptors are
 // closed, an unused 123SET.NEW is removed and held signals are let in, on
 // every path.
-#ifndef TRELVAN_HOST_SETFILE_H_
-#define TRELVAN_HOST_SETFILE_H_
+#ifndef TRELVAN_HOST_HOST_SETFILE_H_
+#define TRELVAN_HOST_HOST_SETFILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -23,11 +23,11 @@
 #include "engine/patch.h"
 #include "host/platform/files.h"
 
-namespace setfile {
+namespace host {
 
 // The first 32,768 bytes of 123.SET; zero where the file is shorter.
 struct SetFileImage {
-  std::uint8_t bytes[patch::kImageSize] = {};
+  std::uint8_t bytes[engine::kImageSize] = {};
 };
 
 enum class Problem {
@@ -69,7 +69,7 @@ struct Found {
   std::string shown;  // as messages name it: spelled as on disk
   bool readable = false;
   std::uint64_t size = 0;
-  patch::Assessment assessment{patch::Verdict::NoDrivers, {}, false, 0};  // of its first bytes
+  engine::Assessment assessment{engine::Verdict::NoDrivers, {}, false, 0};  // of its first bytes
   std::string copyOf;  // the longer file that starts with all of its bytes, as shown
 };
 
@@ -187,6 +187,6 @@ Failure storeSetFile(SetFile& file, const SetFileImage& image);
 // The reason part of a message: "no such file in /home/user/lotus".
 std::string describe(const Failure& failure);
 
-}  // namespace setfile
+}  // namespace host
 
-#endif  // TRELVAN_HOST_SETFILE_H_
+#endif  // TRELVAN_HOST_HOST_SETFILE_H_

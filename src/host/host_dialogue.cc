@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/dialogue.h"
+#include "host/host_dialogue.h"
 
 #include <cerrno>
 
@@ -66,7 +66,7 @@ int runDialogue(const std::string& directory, core::Request request) {
     complain("standard output", platform::describeError(errno));
     return kExitFailed;
   }
-  request.target = patch::targetOf(dialogue.format);
+  request.target = engine::targetOf(dialogue.format);
   return runOnFile(directory, request);
 }
 

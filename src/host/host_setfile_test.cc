@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host/setfile.h"
+#include "host/host_setfile.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -24,14 +24,14 @@ std::string bytesOf(std::size_t n, char seed) {
 }
 
 // Opens, locks, loads, flips the first byte and stores, as a conversion does.
-setfile::Failure convertOnce(const std::string& dir, setfile::SetFileImage& image) {
-  setfile::SetFile file;
-  setfile::Failure f = setfile::openSetFile(dir, file);
-  if (f.ok()) f = setfile::lockSetFile(file);
-  if (f.ok()) f = setfile::loadSetFile(file, image);
+host::Failure convertOnce(const std::string& dir, host::SetFileImage& image) {
+  host::SetFile file;
+  host::Failure f = host::openSetFile(dir, file);
+  if (f.ok()) f = host::lockSetFile(file);
+  if (f.ok()) f = host::loadSetFile(file, image);
   if (f.ok()) {
     image.bytes[0] ^= 0xFF;
-    f = setfile::storeSetFile(file, image);
+    f = host::storeSetFile(file, image);
   }
 
   return f;
@@ -48,7 +48,7 @@ TEST(SetFile, LengthsAndTails) {
     TempDir dir;
     const std::string old = bytesOf(c.length, 'A');
     writeFile(dir / "123.SET", old);
-    static setfile::SetFileImage image;
+    static host::SetFileImage image;
     ASSERT_TRUE(convertOnce(dir.path(), image).ok());
     const std::string now = readFile(dir / "123.SET");
     ASSERT_EQ(now.size(), c.after);
@@ -63,14 +63,14 @@ TEST(SetFile, LengthsAndTails) {
 TEST(SetFile, ZeroFillsAShortFile) {
   TempDir dir;
   writeFile(dir / "123.set", std::string(10, '\x55'));
-  setfile::SetFile file;
-  ASSERT_TRUE(setfile::openSetFile(dir.path(), file).ok());
-  static setfile::SetFileImage image;
+  host::SetFile file;
+  ASSERT_TRUE(host::openSetFile(dir.path(), file).ok());
+  static host::SetFileImage image;
   std::memset(image.bytes, 0xEE, sizeof image.bytes);
-  ASSERT_TRUE(setfile::loadSetFile(file, image).ok());
+  ASSERT_TRUE(host::loadSetFile(file, image).ok());
 
   EXPECT_EQ(image.bytes[9], 0x55);
-  for (std::size_t i = 10; i < patch::kImageSize; ++i) ASSERT_EQ(image.bytes[i], 0) << i;
+  for (std::size_t i = 10; i < engine::kImageSize; ++i) ASSERT_EQ(image.bytes[i], 0) << i;
 }
 
 TEST(SetFile, ALinkStaysALinkAndItsTargetChanges) {
@@ -78,7 +78,7 @@ TEST(SetFile, ALinkStaysALinkAndItsTargetChanges) {
   ASSERT_EQ(mkdir((dir / "real").c_str(), 0755), 0);
   writeFile(dir / "real/lotus.set", bytesOf(40000, 'a'));
   ASSERT_EQ(symlink("real/lotus.set", (dir / "123.SET").c_str()), 0);
-  static setfile::SetFileImage image;
+  static host::SetFileImage image;
   ASSERT_TRUE(convertOnce(dir.path(), image).ok());
   struct stat st;
   ASSERT_EQ(lstat((dir / "123.SET").c_str(), &st), 0);
@@ -91,7 +91,7 @@ TEST(SetFile, KeepsPermissionBits) {
   TempDir dir;
   writeFile(dir / "123.SET", bytesOf(32768, 'x'));
   ASSERT_EQ(chmod((dir / "123.SET").c_str(), 0640), 0);
-  static setfile::SetFileImage image;
+  static host::SetFileImage image;
   ASSERT_TRUE(convertOnce(dir.path(), image).ok());
   struct stat st;
   ASSERT_EQ(stat((dir / "123.SET").c_str(), &st), 0);
@@ -119,15 +119,14 @@ TEST(SetFile, ConvertsNothingBesideAnotherRunsFiles) {
     } else {
       writeFile(dir / c.name, "someone else's");
     }
-    static setfile::SetFileImage image;
-    const setfile::Failure f = convertOnce(dir.path(), image);
-    EXPECT_EQ(f.problem, setfile::Problem::Leftover);
+    static host::SetFileImage image;
+    const host::Failure f = convertOnce(dir.path(), image);
+    EXPECT_EQ(f.problem, host::Problem::Leftover);
     EXPECT_EQ(readFile(dir / "123.SET"), old);
     if (!c.directory) {
       EXPECT_EQ(readFile(dir / c.name), "someone else's");
     }
-    EXPECT_EQ(setfile::checkSetFile(dir.path(), setfile::Intent::Read).problem,
-              setfile::Problem::None);
+    EXPECT_EQ(host::checkSetFile(dir.path(), host::Intent::Read).problem, host::Problem::None);
   }
 }
 
@@ -142,11 +141,11 @@ TEST(SetFile, WhoeverOwnsTheFileLastTakesTheLockAndTheHoldWithIt) {
   writeFile(dir / "123.SET", bytesOf(32768, 'x'));
   ASSERT_FALSE(interruptHeld());
   {
-    setfile::SetFile owner;
+    host::SetFile owner;
     {
-      setfile::SetFile first;
-      ASSERT_TRUE(setfile::openSetFile(dir.path(), first).ok());
-      ASSERT_TRUE(setfile::lockSetFile(first).ok());
+      host::SetFile first;
+      ASSERT_TRUE(host::openSetFile(dir.path(), first).ok());
+      ASSERT_TRUE(host::lockSetFile(first).ok());
       EXPECT_TRUE(interruptHeld());
       owner = std::move(first);
     }
@@ -163,21 +162,21 @@ TEST(SetFile, WhoeverOwnsTheFileLastTakesTheLockAndTheHoldWithIt) {
 TEST(SetFile, FindsTheOneNameInAnyCase) {
   struct Case {
     std::vector<std::string> names;
-    setfile::Problem problem;
+    host::Problem problem;
   };
   const Case cases[] = {
-      {{"123.SET"}, setfile::Problem::None},
-      {{"123.set"}, setfile::Problem::None},
-      {{"123.Set", "other.set"}, setfile::Problem::None},
-      {{}, setfile::Problem::Missing},
-      {{"123.SE", "1234.SET", "123.SET.bak"}, setfile::Problem::Missing},
-      {{"123.SET", "123.set"}, setfile::Problem::Ambiguous},
+      {{"123.SET"}, host::Problem::None},
+      {{"123.set"}, host::Problem::None},
+      {{"123.Set", "other.set"}, host::Problem::None},
+      {{}, host::Problem::Missing},
+      {{"123.SE", "1234.SET", "123.SET.bak"}, host::Problem::Missing},
+      {{"123.SET", "123.set"}, host::Problem::Ambiguous},
   };
   for (const Case& c : cases) {
     TempDir dir;
     for (const auto& name : c.names) writeFile(dir / name, "x");
-    setfile::SetFile file;
-    const setfile::Failure f = setfile::openSetFile(dir.path(), file);
+    host::SetFile file;
+    const host::Failure f = host::openSetFile(dir.path(), file);
 
     EXPECT_EQ(f.problem, c.problem) << (c.names.empty() ? "(none)" : c.names[0]);
     if (f.ok()) {
