@@ -9,8 +9,8 @@
 #include "core/display.h"
 #include "core/wrap.h"
 #include "dosbox.h"
-#include "host/render.h"
 #include "run.h"
+#include "text/string_sink.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ using namespace testing_run;
 using testing_dosbox::DosCase;
 
 std::string advice(core::Audience audience, const char* indent, std::size_t later) {
-  return host::rendered([&](core::Sink& out) {
+  return text::rendered([&](core::Sink& out) {
     core::Wrapper lines(out, core::kLineWidth, later);
     core::adviceLines(lines, audience, indent);
   });
@@ -54,7 +54,7 @@ TEST(Dos, HelpSaysWhichFormatToChooseWhere) {
   ASSERT_NE(out.find("ERRORLEVEL"), std::string::npos) << out;
   // Carried as it was made when the program was compiled, unwrapped.
   const std::string carried =
-      host::rendered([](core::Sink& sink) { core::adviceLines(sink, core::Audience::Dos, ""); });
+      text::rendered([](core::Sink& sink) { core::adviceLines(sink, core::Audience::Dos, ""); });
   EXPECT_NE(out.find("\n" + carried), std::string::npos) << out;
   EXPECT_NE(out.find("TRELVAN /F:n       converts to format n (1 to 8) without asking:\n"
                      "                   7 = SVGA 132 x 25 (mode 55h), 8 = SVGA 132 x 43 "

@@ -24,11 +24,6 @@ using testing_dosbox::DosCase;
 using testing_dosbox::DosResult;
 using testing_dosbox::runUnderDosbox;
 
-#define SKIP_WITHOUT_DOS()                                                \
-  if (const std::string why = testing_dosbox::whyNoDos(); !why.empty()) { \
-    GTEST_SKIP() << why;                                                  \
-  }
-
 #define SKIP_WITHOUT_VGASTATE()                                                           \
   if (access((testing_dosbox::dosBuild() + "/VGASTATE.EXE").c_str(), R_OK) != 0) {        \
     GTEST_SKIP() << "no VGASTATE.EXE in the DOS build: cmake --build build-dos --target " \

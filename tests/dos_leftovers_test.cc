@@ -27,7 +27,7 @@ const std::string kRunning =
     "is running: ";
 
 TEST(DosLeftovers, EachIsToldFromWhatItHolds) {
-  if (const std::string why = testing_dosbox::whyNoDos(); !why.empty()) GTEST_SKIP() << why;
+  SKIP_WITHOUT_DOS();
   // Longer than the image, so that a copy is only found out past it.
   const std::string set = sampleFile(40000);
   const std::string converted = convertedFile(set, 2);

@@ -33,11 +33,6 @@ using testing_run::unwrapped;
 using testing_run::writeFile;
 using Files = std::map<std::string, std::string>;
 
-#define SKIP_WITHOUT_DOS()                                                \
-  if (const std::string why = testing_dosbox::whyNoDos(); !why.empty()) { \
-    GTEST_SKIP() << why;                                                  \
-  }
-
 bool exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;

@@ -17,7 +17,7 @@
 #include "engine/patch.h"
 #include "run.h"
 #include "samples/images.h"
-#include "sink_text.h"
+#include "text/string_sink.h"
 
 namespace {
 
@@ -29,11 +29,6 @@ using testing_run::readFile;
 using testing_run::TempDir;
 using testing_run::unwrapped;
 using testing_run::writeFile;
-
-#define SKIP_WITHOUT_DOS()                                                \
-  if (const std::string why = testing_dosbox::whyNoDos(); !why.empty()) { \
-    GTEST_SKIP() << why;                                                  \
-  }
 
 std::string text(const char* t, std::size_t length) {
   return std::string(t, length);
@@ -330,8 +325,7 @@ void expectOutcomes(const std::vector<Outcome>& cases) {
     if (runs[i].args.starts_with("/?") && r.status == "0") {
       EXPECT_NE(r.out.find("ERRORLEVEL"), std::string::npos) << r.out;
       // The formats beyond the menu's, from the core's table.
-      const std::string beyond =
-          testing_sink::rendered([&](core::Sink& out) { core::beyondMenu(out); });
+      const std::string beyond = text::rendered([&](core::Sink& out) { core::beyondMenu(out); });
       EXPECT_NE(r.out.find(beyond + "\r\n"), std::string::npos) << r.out;
       // It fits the screen whole.
       EXPECT_LE(std::count(r.out.begin(), r.out.end(), '\n'), 24) << r.out;

@@ -87,6 +87,12 @@ std::string dosBuild();
 // Empty when it can.
 std::string whyNoDos();
 
+// Skips the test that calls it, saying why, where whyNoDos() says so.
+#define SKIP_WITHOUT_DOS()                                                \
+  if (const std::string why = testing_dosbox::whyNoDos(); !why.empty()) { \
+    GTEST_SKIP() << why;                                                  \
+  }
+
 // Runs every case, in order, in one DOSBox session without a screen.
 // `meanwhile`, when given, runs beside DOSBox with drive C:'s folder, until
 // `done` says that DOSBox has ended; the results are read once it returns.

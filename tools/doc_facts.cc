@@ -5,33 +5,12 @@
 
 #include "core/display.h"
 #include "core/wrap.h"
+#include "text/string_sink.h"
 
 namespace docs {
 namespace {
 
-// A Sink that collects what is put.
-class Collected : public core::Sink {
- public:
-  Collected() : Sink(buffer_, sizeof buffer_, append, &text_) {}
-  std::string take() {
-    flush();
-    return std::exchange(text_, std::string());
-  }
-
- private:
-  static void append(void* context, const char* data, std::size_t length) {
-    static_cast<std::string*>(context)->append(data, length);
-  }
-  std::string text_;
-  char buffer_[256];
-};
-
-template <class Render>
-std::string rendered(Render render) {
-  Collected sink;
-  render(sink);
-  return sink.take();
-}
+using text::rendered;
 
 bool misdrawsAny(const core::DisplayGroup& group) {
   for (const core::DisplayRow& row : group.rows) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sink_text.h"
+#include "text/string_sink.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST(DialogueMachine, WhyNoFormat) {
   core::Dialogue stopped;
   core::feed(stopped, Input::Break);
   auto why = [](const core::Dialogue& d, const char* error = nullptr) {
-    return testing_sink::rendered([&](core::Sink& out) { core::whyNoFormat(out, d, error); });
+    return text::rendered([&](core::Sink& out) { core::whyNoFormat(out, d, error); });
   };
   EXPECT_EQ(why(ended), "no format was chosen: the input ended; 123.SET was not opened");
   EXPECT_EQ(why(ended, "Input/output error"),
@@ -98,7 +98,7 @@ TEST(DialogueMachine, WhyNoFormat) {
 TEST(DialogueMachine, TheEchoedKeysLineIsEndedOnce) {
   bool afterKey = true;
   auto end = [&] {
-    return testing_sink::rendered([&](core::Sink& out) { core::endEchoedLine(out, afterKey); });
+    return text::rendered([&](core::Sink& out) { core::endEchoedLine(out, afterKey); });
   };
   EXPECT_EQ(end(), "\r\n");
   EXPECT_FALSE(afterKey);

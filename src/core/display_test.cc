@@ -7,32 +7,12 @@
 
 #include "core/constant_text.h"
 #include "core/wrap.h"
+#include "text/string_sink.h"
 
 namespace core {
 namespace {
 
-class Collected : public Sink {
- public:
-  Collected() : Sink(buffer_, sizeof buffer_, append, &text_) {}
-  std::string take() {
-    flush();
-    return text_;
-  }
-
- private:
-  static void append(void* context, const char* data, std::size_t length) {
-    static_cast<std::string*>(context)->append(data, length);
-  }
-  std::string text_;
-  char buffer_[64];
-};
-
-template <class Render>
-std::string rendered(Render render) {
-  Collected sink;
-  render(sink);
-  return sink.take();
-}
+using text::rendered;
 
 std::string switches(engine::Target target, Audience audience) {
   return rendered([&](Sink& out) { putSwitches(out, target, audience); });

@@ -8,7 +8,7 @@
 
 #include "engine/patch.h"
 #include "samples/images.h"
-#include "sink_text.h"
+#include "text/string_sink.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ struct Seen {
 Seen run(Bytes& image, Task task, engine::Target target = {}, bool preview = false,
          bool empty = false) {
   struct Listener {
-    testing_sink::TextSink reason;
+    text::StringSink reason;
     core::Said kind = core::Said::Refusal;
     Seen* run;
   } listener{{}, core::Said::Refusal, nullptr};
@@ -48,13 +48,13 @@ Seen run(Bytes& image, Task task, engine::Target target = {}, bool preview = fal
   core::Request request{task, target, preview};
   core::Loaded loaded;
   loaded.empty = empty;
-  r.out = testing_sink::rendered([&](core::Sink& out) {
+  r.out = text::rendered([&](core::Sink& out) {
     r.outcome = core::runRequest(engine::Image(image.data(), engine::kImageSize), request, loaded,
                                  voice, out);
   });
   if (r.outcome.store) {
-    r.finished = testing_sink::rendered(
-        [&](core::Sink& out) { core::finish(out, voice, request, r.outcome); });
+    r.finished =
+        text::rendered([&](core::Sink& out) { core::finish(out, voice, request, r.outcome); });
   }
   return r;
 }

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "sink_text.h"
+#include "text/string_sink.h"
 
 namespace {
 
 using namespace core;
-using testing_sink::rendered;
+using text::rendered;
 
 TEST(Switches, ValuesAndTheirRanges) {
   struct Case {

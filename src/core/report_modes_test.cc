@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/report.h"
-#include "host/render.h"
+#include "text/string_sink.h"
 
 namespace {
 
-using host::rendered;
+using text::rendered;
 using Crtc = std::array<std::uint8_t, 0x17>;
 
 // CR00 to CR16 as DOSBox 0.74's svga_s3 BIOS sets mode 55h, 132 x 25 in

@@ -8,12 +8,12 @@
 
 #include "core/dialogue.h"
 #include "samples/images.h"
-#include "sink_text.h"
+#include "text/string_sink.h"
 
 namespace {
 
 using samples::Bytes;
-using testing_sink::rendered;
+using text::rendered;
 
 engine::ConstImage view(const Bytes& image) {
   return engine::ConstImage(image.data(), engine::kImageSize);

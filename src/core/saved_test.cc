@@ -6,11 +6,11 @@
 #include <string>
 
 #include "samples/images.h"
-#include "sink_text.h"
+#include "text/string_sink.h"
 
 namespace {
 
-using testing_sink::rendered;
+using text::rendered;
 
 // What a reading back found, as every program words it.
 TEST(Saved, ReadBackRefusalSaysWhatWasFoundAndWhatToDo) {

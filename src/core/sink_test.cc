@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "sink_text.h"
+#include "text/string_sink.h"
 
 namespace {
 
-using testing_sink::rendered;
+using text::rendered;
 
 TEST(Sink, HandsOnLongTextAndABoundedBufferSaysItOverflowed) {
   std::string long_text(2000, 'x');

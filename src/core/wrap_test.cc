@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "sink_text.h"
+#include "text/string_sink.h"
 
 namespace {
 
-using testing_sink::rendered;
+using text::rendered;
 
 TEST(Wrap, AtSpacesAndIndentsWhatFollows) {
   struct Case {

@@ -15,13 +15,15 @@
 #include "host/host_dialogue.h"
 #include "host/messages.h"
 #include "host/platform/console.h"
-#include "host/render.h"
+#include "text/string_sink.h"
 
 #ifndef TRELVAN_VERSION
 #define TRELVAN_VERSION "unknown"
 #endif
 
 namespace host {
+
+using text::rendered;
 namespace {
 
 using core::kExitDone;

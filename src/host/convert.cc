@@ -9,9 +9,11 @@
 #include "host/messages.h"
 #include "host/platform/console.h"
 #include "host/platform/errors.h"
-#include "host/render.h"
+#include "text/string_sink.h"
 
 namespace host {
+
+using text::rendered;
 namespace {
 
 using core::kExitDone;
@@ -48,7 +50,7 @@ bool useColour() {
 // A message about the file: the core puts its reason, complain() says it.
 struct FileMessage {
   const std::string& about;
-  StringSink reason;
+  text::StringSink reason;
 };
 
 // Writes a report to standard output; false after saying why it could not.

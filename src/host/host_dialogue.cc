@@ -9,9 +9,11 @@
 #include "host/messages.h"
 #include "host/platform/console.h"
 #include "host/platform/errors.h"
-#include "host/render.h"
+#include "text/string_sink.h"
 
 namespace host {
+
+using text::rendered;
 namespace {
 
 using core::kExitDone;

@@ -12,9 +12,11 @@
 #include "host/platform/errors.h"
 #include "host/platform/paths.h"
 #include "host/platform/signals.h"
-#include "host/render.h"
+#include "text/string_sink.h"
 
 namespace host {
+
+using text::rendered;
 namespace {
 
 using engine::kImageSize;
@@ -532,7 +534,7 @@ std::string describeFinding(const Failure& f) {
     case Problem::Missing:
       return "no such file in " + f.where;
     case Problem::Ambiguous: {
-      host::StringSink words;
+      text::StringSink words;
       const std::vector<core::Leftover> files = inCoreTerms(f.leftovers);
       core::sameName(words, files.data(), static_cast<int>(files.size()), kRunAgain);
       return words.take();
@@ -652,7 +654,7 @@ std::string describe(const Failure& f) {
     case Problem::FolderNotWritable:
       return describeAccess(f);
     case Problem::Leftover: {
-      host::StringSink words;
+      text::StringSink words;
       refusalOf(f.leftovers, f.set, words);
       return words.take();
     }

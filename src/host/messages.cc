@@ -8,9 +8,11 @@
 #include "host/platform/console.h"
 #include "host/platform/errors.h"
 #include "host/platform/signals.h"
-#include "host/render.h"
+#include "text/string_sink.h"
 
 namespace host {
+
+using text::rendered;
 namespace {
 
 bool afterEcho = false;

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The core's texts as std::string, for the host program's messages and
-// output.
-#ifndef TRELVAN_HOST_RENDER_H_
-#define TRELVAN_HOST_RENDER_H_
+// The core's texts as std::string, for the code that has a heap: the host
+// program's messages and output, the tools and the tests. The core itself
+// renders into fixed buffers and never includes this.
+#ifndef TRELVAN_TEXT_STRING_SINK_H_
+#define TRELVAN_TEXT_STRING_SINK_H_
 
 #include <string>
 #include <utility>
 
 #include "core/sink.h"
 
-namespace host {
+namespace text {
 
-// A Sink that collects what is put into a std::string.
+// A Sink that collects what is put into a std::string, through a small
+// buffer, so that what overflows it is handed on as a program's is.
 class StringSink : public core::Sink {
  public:
   StringSink() : Sink(buffer_, sizeof buffer_, append, &text_) {}
@@ -28,7 +30,7 @@ class StringSink : public core::Sink {
   }
 
   std::string text_;
-  char buffer_[512];
+  char buffer_[64];
 };
 
 // What `render(sink)` puts into its sink.
@@ -39,6 +41,6 @@ std::string rendered(Render render) {
   return sink.take();
 }
 
-}  // namespace host
+}  // namespace text
 
-#endif  // TRELVAN_HOST_RENDER_H_
+#endif  // TRELVAN_TEXT_STRING_SINK_H_
