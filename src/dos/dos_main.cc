@@ -70,8 +70,8 @@ constexpr auto kHelp = core::constantText([](auto& out) {
       "Ctrl-C or Ctrl-Break at a prompt stops TRELVAN. The new 123.SET is written\n"
       "to 123SET.NEW, then takes the old one's place with its attributes; beside\n"
       "another run's 123SET.NEW or 123SET.OLD, TRELVAN says what each holds.\n"
-      "ERRORLEVEL: 0 done; 1 failed, 123.SET unchanged, the message says why;\n"
-      "2 bad switch; 3 nothing to change.\n");
+      "ERRORLEVEL: 0 done; 1 failed, the message says why and TRELVAN /C tells\n"
+      "what 123.SET holds; 2 bad switch; 3 nothing to change.\n");
 });
 
 // The image: the first 32 KB of 123.SET, half of the program's segment.

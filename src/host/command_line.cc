@@ -66,7 +66,8 @@ constexpr char kHelpEnd[] =
     "\n"
     "Exit status:\n"
     "  0  converted (with --dry-run: something would change; with --check: read)\n"
-    "  1  failed; 123.SET is unchanged and the message says why\n"
+    "  1  failed; the message says why (123.SET is unchanged, or another program\n"
+    "     changed it meanwhile: trelvan --check tells what it holds)\n"
     "  2  bad command line\n"
     "  3  nothing to change: 123.SET does not hold what this would change, or\n"
     "     holds converted places already\n";
