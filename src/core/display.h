@@ -312,8 +312,8 @@ struct Markup {
   const char* times = "x";
 };
 
-// "measured here", "from its code, not measured here", "from their BIOS
-// listings".
+// Where a row's facts come from, in words: measured here, read from the
+// emulator's code, or from the adapters' BIOS listings.
 void knownWords(Sink& out, Known known);
 // A row's names as a heading: "svga_s3 (as installed), vesa_nolfb", each
 // machine type marked up as code, then the row's note.
